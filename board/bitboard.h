@@ -1,0 +1,50 @@
+#pragma once
+#include "board/types.h"
+
+// Tables that never change after start-up: bit masks, the bit-scan table,
+// the rotation maps of the three rotated occupancies and the attack tables.
+
+extern Bitboard squareBit[64];
+extern uint8_t bitScanTable[65536];
+
+extern int rot90Map[64], rot90Inverse[64];
+extern int rotA1H8Map[64], rotA1H8Inverse[64];
+extern int rotA8H1Map[64], rotA8H1Inverse[64];
+extern int diagA1H8Shift[64], diagA8H1Shift[64];
+extern int diagA1H8Length[64], diagA8H1Length[64];
+extern int diagA1H8Position[64], diagA8H1Position[64];
+
+// Single bits of each square in the rotated layouts, for make/unmake.
+extern Bitboard rot90Bit[64], rotA1H8Bit[64], rotA8H1Bit[64];
+extern int diagA1H8Mask[64], diagA8H1Mask[64];
+
+extern Bitboard whitePawnAttacks[64], blackPawnAttacks[64];
+extern Bitboard knightAttacks[64], kingAttacks[64];
+extern Bitboard rankAttacks[64][256], fileAttacks[64][256];
+extern Bitboard diagA8H1Attacks[64][256], diagA1H8Attacks[64][256];
+extern Bitboard rayMask[8][64];
+extern int lineStep[64][64];
+extern const Bitboard lightSquares, darkSquares;
+
+const Bitboard FILE_A = 0x0101010101010101ULL;
+const Bitboard FILE_H = 0x8080808080808080ULL;
+
+void buildBitScanTable();
+void buildAttackTables();
+
+// The program's one order of walking a bitboard: squares 32-47, then 48-63,
+// then 0-15, then 16-31, highest first within each group. It fixes the
+// order of generated moves, so any faster form must return the same square.
+inline int bitScan(Bitboard b) {
+  uint32_t high = (uint32_t)(b >> 32);
+  if (high) {
+    if (high & 0xFFFF) return 32 + 31 - __builtin_clz(high & 0xFFFF);
+    return 48 + 31 - __builtin_clz(high >> 16);
+  }
+  uint32_t low = (uint32_t)b;
+  if (low & 0xFFFF) return 31 - __builtin_clz(low & 0xFFFF);
+  if (low >> 16) return 16 + 31 - __builtin_clz(low >> 16);
+  return 16;
+}
+
+inline int popCount(Bitboard b) { return __builtin_popcountll(b); }

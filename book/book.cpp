@@ -1,0 +1,153 @@
+#include "book/book.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "board/bitboard.h"
+#include "board/board.h"
+#include "board/makemove.h"
+#include "board/zobrist.h"
+#include "driver/gamelog.h"
+#include "search/state.h"
+
+BookPosition* bookTable = nullptr;
+int32_t bookSize = 0;
+int32_t bookMask = 0;
+bool bookLoaded = false;
+int32_t randPercent = 0;
+ScoredMove bookCandidates[MOVE_LIST_SIZE];
+
+namespace {
+
+uint64_t readLittleEndian(const unsigned char* bytes, int width) {
+  uint64_t value = 0;
+  for (int i = width - 1; i >= 0; i--) value = (value << 8) | bytes[i];
+  return value;
+}
+
+}  // namespace
+
+void initKeysAndBook() {
+  buildBitScanTable();
+  if (!loadHashKeys()) generateKeys();
+  loadBook();
+}
+
+bool loadHashKeys() {
+  FILE* file = std::fopen("bookc.bin", "rb");
+  if (!file) return false;
+  for (int s = 0; s < 64; s++)
+    for (int kind = 0; kind < 12; kind++) {
+      unsigned char bytes[8];
+      if (std::fread(bytes, 1, 8, file) != 8) {
+        std::fprintf(stderr, "Key file bookc.bin is too short.\n");
+        std::exit(1);
+      }
+      zobrist[kind / 2][kind % 2][s] = readLittleEndian(bytes, 8);
+    }
+  std::fclose(file);
+  return true;
+}
+
+bool loadBook() {
+  FILE* file = std::fopen("book.bin", "rb");
+  if (!file) {
+    std::fprintf(stderr, "Could not open book file.\n");
+    return false;
+  }
+  std::fseek(file, 0, SEEK_END);
+  long size = std::ftell(file);
+  std::fseek(file, 0, SEEK_SET);
+  if (size < 0) size = 0;
+  int32_t records = (int32_t)(size / BOOK_RECORD_BYTES);
+  BookPosition* table = (BookPosition*)std::calloc(records > 0 ? records : 1, sizeof(BookPosition));
+  if (!table) {
+    std::fclose(file);
+    std::fprintf(stderr, "Could not open book file.\n");
+    return false;
+  }
+  int32_t read = 0;
+  unsigned char bytes[BOOK_RECORD_BYTES];
+  while (read < records && std::fread(bytes, 1, BOOK_RECORD_BYTES, file) == BOOK_RECORD_BYTES) {
+    table[read].key = readLittleEndian(bytes, 8);
+    table[read].side = (uint16_t)readLittleEndian(bytes + 8, 2);
+    table[read].count = (int32_t)(uint32_t)readLittleEndian(bytes + 12, 4);
+    read++;
+  }
+  std::fclose(file);
+  std::free(bookTable);
+  bookTable = table;
+  bookSize = read;
+  bookLoaded = true;
+  return true;
+}
+
+const BookPosition* findBookPosition(uint64_t key, int32_t low, int32_t high) {
+  while (low <= high) {
+    int32_t mid = low + (high - low) / 2;
+    if (bookTable[mid].key == key) return &bookTable[mid];
+    if (bookTable[mid].key < key)
+      low = mid + 1;
+    else
+      high = mid - 1;
+  }
+  return nullptr;
+}
+
+int32_t bookWeight(uint64_t key, int side) {
+  if (!bookTable || bookSize <= 0) return 0;
+  const BookPosition* record = findBookPosition(key, 0, bookSize - 1);
+  if (!record || record->count == 0 || record->side != side) return 0;
+  return record->count;
+}
+
+bool chooseBookMove(int side, MoveList& list) {
+  if (!bookLoaded || board.bookMissCount > 2 || list.count == 0) return false;
+  int n = list.count;
+  // Weights in 64 bits: a corrupt book's counts must not overflow the sum.
+  int64_t weights[MOVE_LIST_SIZE];
+  int64_t sum = 0;
+  for (int i = 0; i < n; i++) {
+    makeMove(1, list.moves[i], side);
+    int32_t w = bookWeight(board.hashKey, side);
+    unmakeMove(1, list.moves[i], side);
+    weights[i] = w > 0 ? w : 0;
+    list.moves[i].score = (int32_t)weights[i];
+    sum += weights[i];
+  }
+  if (sum <= 0) return false;
+  for (int i = 0; i < n; i++) {
+    list.moves[i].score = (int32_t)(weights[i] * 100 / sum);
+    bookCandidates[i] = list.moves[i];
+  }
+  for (int a = 0; a < n - 1; a++)
+    for (int c = a + 1; c < n; c++)
+      if (bookCandidates[a].score < bookCandidates[c].score) {
+        ScoredMove swap = bookCandidates[a];
+        bookCandidates[a] = bookCandidates[c];
+        bookCandidates[c] = swap;
+      }
+  int k = 0;
+  for (int i = 0; i < n; i++)
+    if (bookCandidates[i].score > 0) k = i + 1;
+  pvEnd[0] = k;
+  if (k == 0) {
+    board.bookMissCount += 1;
+    return false;
+  }
+  randPercent = (int32_t)((int64_t)100 * std::rand() / 2147483648LL);
+  logLine(gameLog, "randPercent = %d\n", randPercent);
+  int cumulative = 0;
+  for (int i = 0; i < k; i++) {
+    cumulative += bookCandidates[i].score;
+    if (randPercent <= cumulative) {
+      logLine(gameLog, "Choosen: %d\n", i);
+      pvTable[1][1] = bookCandidates[i];
+      logLine(gameLog, "In book...");
+      return true;
+    }
+  }
+  board.bookMissCount += 1;
+  return false;
+}

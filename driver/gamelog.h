@@ -1,0 +1,15 @@
+#pragma once
+#include <cstdint>
+
+// The game trace: a text file "game.NNN" in the working directory, opened
+// for appending, written and closed again for every entry.
+struct GameLog {
+  char fileName[256];
+};
+
+extern GameLog gameLog;
+extern int64_t gameLogCounter;
+
+void startNewGameLog(GameLog& log);
+// One entry: the formatted text (at most 254 characters, cut beyond) and a newline.
+void logLine(GameLog& log, const char* format, ...) __attribute__((format(printf, 2, 3)));

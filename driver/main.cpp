@@ -1,0 +1,2 @@
+#include "board/board.h"
+int main() { initBoard(); return 0; }

@@ -1,0 +1,22 @@
+#pragma once
+#include <cstdint>
+
+// Static score of the Board in centipawns, from White's point of view.
+// The arguments do not change the result; the search passes its node's.
+int32_t evaluate(int ply, int side, int alpha, int beta);
+
+int32_t whiteKingSafety();
+int32_t blackKingSafety();
+int32_t whiteShelter(int fileIndex);
+int32_t blackShelter(int fileIndex);
+
+// Pawn-file summary of the latest evaluation, indexed by file + 1.
+extern int32_t whiteRearPawnRow[10];
+extern int32_t blackRearPawnRow[10];
+
+extern const int32_t pawnTable[64];
+extern const int32_t knightTable[64];
+extern const int32_t bishopTable[64];
+extern const int32_t kingEndTable[64];
+extern const int32_t kingMiddleTable[64];
+extern const int32_t bishopPairBonus[9];

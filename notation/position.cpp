@@ -1,0 +1,73 @@
+#include "notation/position.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "board/attacks.h"
+#include "board/board.h"
+
+namespace {
+// Past this many characters a file is not a position file (and /dev/zero never ends).
+const long MAX_POSITION_CHARACTERS = 1L << 20;
+}
+
+bool loadPosition(const char* fileName, int& side) {
+  FILE* file = std::fopen(fileName, "rb");
+  if (!file) return false;
+  int8_t squares[64];
+  std::memset(squares, 0, sizeof squares);
+  int p = 0;
+  bool ok = true;
+  bool sawBlank = false;
+  long characters = 0;
+  int c;
+  while ((c = std::fgetc(file)) != EOF) {
+    if (++characters > MAX_POSITION_CHARACTERS) {
+      ok = false;
+      break;
+    }
+    if (c >= '0' && c <= '9') {
+      p += c - '0';
+      if (p > 64) ok = false;
+    } else if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
+      static const char letters[] = "PNBRQK";
+      const char* found = std::strchr(letters, c >= 'a' ? c - 'a' + 'A' : c);
+      if (!found || p > 63) {
+        ok = false;
+      } else {
+        int type = (int)(found - letters) + 1;
+        squares[p++] = (int8_t)(c >= 'a' ? -type : type);
+      }
+    } else if (c == '/') {
+      p = (p + 7) / 8 * 8;
+    } else if (c == ' ') {
+      sawBlank = true;
+      break;
+    }
+    if (!ok) break;
+  }
+  int sideLetter = ok && sawBlank ? std::fgetc(file) : EOF;
+  std::fclose(file);
+  if (!ok || (sideLetter != 'w' && sideLetter != 'b')) return false;
+  int whiteKings = 0, blackKings = 0;
+  for (int s = 0; s < 64; s++) {
+    if (squares[s] == KING) whiteKings++;
+    if (squares[s] == -KING) blackKings++;
+  }
+  // The search needs one king a side: anything else is not a chess position.
+  if (whiteKings != 1 || blackKings != 1) return false;
+
+  static Board saved;
+  saved = board;
+  clearBoard();
+  std::memcpy(board.squares, squares, sizeof squares);
+  computeDerivedState();
+  int loadedSide = sideLetter == 'w' ? 1 : 0;
+  // The side that has just moved cannot be in check: its king could be taken.
+  if (inCheck(1 - loadedSide)) {
+    board = saved;
+    return false;
+  }
+  side = loadedSide;
+  return true;
+}

@@ -1,0 +1,6 @@
+#pragma once
+
+// Loads a FEN placement field, a blank and the side letter from a file.
+// The game changes only when the whole file reads well; side receives
+// 1 for White, 0 for Black.
+bool loadPosition(const char* fileName, int& side);

@@ -1,0 +1,36 @@
+#pragma once
+#include <cstdint>
+
+#include "board/types.h"
+
+// Search state shared by the search, the book and the driver.
+
+const int32_t BOOK_MOVE_RESULT = 100000;
+const int32_t MATE_SCORE = 30000;
+const int32_t INFINITE_SCORE = 32767;
+
+// Triangular principal-variation table: row p holds the best line found at
+// ply p from column p on; pvEnd[p] is its last column (p - 1 when empty).
+// Never cleared: rows keep old entries beyond their current end.
+extern ScoredMove pvTable[MAX_PLY][MAX_PLY];
+extern int32_t pvEnd[MAX_PLY];
+
+extern int32_t nodeCount;
+extern int32_t evaluationCount;
+extern int32_t hashHits;
+extern int32_t hashCollisions;
+extern int32_t cutoffCount;
+extern int32_t pvsresearch;
+extern int32_t searchDepth;
+
+extern int32_t pickStage[MAX_PLY];
+
+extern int32_t root_alpha;
+extern int32_t root_beta;
+extern int32_t root_score;
+extern int32_t prev_root_score;
+
+extern bool timeUp;
+extern int32_t timeextension;
+extern int64_t searchStartTime;
+extern int32_t allottedTime;
