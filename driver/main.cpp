@@ -1,2 +1,3 @@
-#include "board/board.h"
-int main() { initBoard(); return 0; }
+#include "driver/engine.h"
+
+int main(int argc, char** argv) { return runEngine(argc, argv); }

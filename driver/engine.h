@@ -1,0 +1,7 @@
+#pragma once
+
+// The whole program: start-up, the token loop, release. Returns the exit status.
+int runEngine(int argc, char** argv);
+bool readToken(char* token, int size);
+void announceMove(const char* moveText);
+void onInterruptSignal(int signalNumber);

@@ -1,0 +1,174 @@
+#include "driver/input.h"
+
+#include <sys/select.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+
+namespace {
+
+unsigned char buffer[4096];
+int bufferStart = 0, bufferEnd = 0;
+int pushedBack = INPUT_EOF;
+bool endOfInput = false;
+// In-process text source (tests, fuzzing); null means descriptor 0.
+const char* textSource = nullptr;
+int textLength = 0, textPosition = 0;
+
+bool fill() {
+  if (endOfInput) return false;
+  if (textSource) {
+    int n = textLength - textPosition;
+    if (n <= 0) {
+      endOfInput = true;
+      return false;
+    }
+    if (n > (int)sizeof buffer) n = sizeof buffer;
+    std::memcpy(buffer, textSource + textPosition, n);
+    textPosition += n;
+    bufferStart = 0;
+    bufferEnd = n;
+    return true;
+  }
+  for (;;) {
+    ssize_t n = read(0, buffer, sizeof buffer);
+    if (n > 0) {
+      bufferStart = 0;
+      bufferEnd = (int)n;
+      return true;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    endOfInput = true;
+    return false;
+  }
+}
+
+inline bool isSpace(int c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+inline int peekChar() {
+  int c = inputReadChar();
+  inputUnreadChar(c);
+  return c;
+}
+
+void skipSpace() {
+  int c;
+  do c = inputReadChar();
+  while (c != INPUT_EOF && isSpace(c));
+  inputUnreadChar(c);
+}
+
+}  // namespace
+
+int inputReadChar() {
+  if (pushedBack != INPUT_EOF) {
+    int c = pushedBack;
+    pushedBack = INPUT_EOF;
+    return c;
+  }
+  if (bufferStart >= bufferEnd && !fill()) return INPUT_EOF;
+  return buffer[bufferStart++];
+}
+
+void inputUnreadChar(int c) {
+  if (c != INPUT_EOF) pushedBack = c;
+}
+
+bool inputReadToken(char* token, int size) {
+  skipSpace();
+  int length = 0;
+  int c;
+  while ((c = inputReadChar()) != INPUT_EOF && !isSpace(c))
+    if (c != 0 && length < size - 1) token[length++] = (char)c;  // a NUL byte would end the text
+  token[length] = '\0';
+  // The white space that ended the token is consumed, as a stream read does.
+  return length > 0 || c != INPUT_EOF;
+}
+
+bool inputReadInt(int& value) {
+  skipSpace();
+  int c = inputReadChar();
+  bool negative = false;
+  if (c == '-' || c == '+') {
+    negative = c == '-';
+    c = inputReadChar();
+  }
+  if (c < '0' || c > '9') {
+    inputUnreadChar(c);
+    return false;
+  }
+  long long number = 0;
+  while (c >= '0' && c <= '9') {
+    if (number <= INT_MAX) number = number * 10 + (c - '0');
+    c = inputReadChar();
+  }
+  inputUnreadChar(c);
+  if (negative) number = -number;
+  // An overlong number is held at the bounds of an int rather than wrapped.
+  if (number > INT_MAX) number = INT_MAX;
+  if (number < INT_MIN) number = INT_MIN;
+  value = (int)number;
+  return true;
+}
+
+bool inputReadReal(double& value) {
+  skipSpace();
+  int c = inputReadChar();
+  bool negative = false;
+  if (c == '-' || c == '+') {
+    negative = c == '-';
+    c = inputReadChar();
+  }
+  bool digits = false;
+  double number = 0;
+  while (c >= '0' && c <= '9') {
+    number = number * 10 + (c - '0');
+    digits = true;
+    c = inputReadChar();
+  }
+  if (c == '.') {
+    double scale = 0.1;
+    c = inputReadChar();
+    while (c >= '0' && c <= '9') {
+      number += (c - '0') * scale;
+      scale /= 10;
+      digits = true;
+      c = inputReadChar();
+    }
+  }
+  inputUnreadChar(c);
+  if (!digits) return false;
+  value = negative ? -number : number;
+  return true;
+}
+
+void inputReadRestOfLine(char* text, int size) {
+  int length = 0;
+  int c;
+  while ((c = inputReadChar()) != INPUT_EOF && c != '\n')
+    if (length < size - 1) text[length++] = (char)c;
+  text[length] = '\0';
+}
+
+bool inputPending() {
+  if (pushedBack != INPUT_EOF || bufferStart < bufferEnd) return true;
+  if (textSource || endOfInput) return true;
+  fd_set readable;
+  FD_ZERO(&readable);
+  FD_SET(0, &readable);
+  timeval noWait = {0, 0};
+  return select(1, &readable, nullptr, nullptr, &noWait) != 0;
+}
+
+void inputUseText(const char* text, int length) {
+  textSource = text;
+  textLength = length;
+  textPosition = 0;
+  bufferStart = bufferEnd = 0;
+  pushedBack = INPUT_EOF;
+  endOfInput = false;
+}

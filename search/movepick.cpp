@@ -1,0 +1,121 @@
+#include "search/movepick.h"
+
+#include "board/attacks.h"
+#include "board/board.h"
+#include "board/movegen.h"
+#include "search/state.h"
+
+namespace {
+// Piece values by the 4-bit type fields of a move word.
+const int fieldValue[16] = {0, 100, 320, 330, 500, 900, 2000, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+}  // namespace
+
+int captureScore(Move m) { return fieldValue[moveCaptured(m)] - fieldValue[movePiece(m)]; }
+
+namespace {
+
+inline bool offerStoredMove(MoveList& list, int ply, int side, const ScoredMove& move) {
+  if (!isPseudoLegal(ply, side, move)) return false;
+  list.moves[0] = move;
+  list.count = 1;
+  list.current = 0;
+  return true;
+}
+
+inline bool nextWinningCapture(MoveList& list, int ply) {
+  list.current++;
+  if (list.count == 0 || list.current >= list.count) {
+    pickStage[ply] = StageKiller1;
+    return false;
+  }
+  int best = -INFINITE_SCORE, bestIndex = list.current;
+  for (int i = list.current; i < list.count; i++)
+    if (list.moves[i].score > best) {
+      best = list.moves[i].score;
+      bestIndex = i;
+    }
+  if (best < 0) {
+    pickStage[ply] = StageKiller1;
+    return false;
+  }
+  if (bestIndex != list.current) {
+    ScoredMove swap = list.moves[bestIndex];
+    list.moves[bestIndex] = list.moves[list.current];
+    list.moves[list.current] = swap;
+  }
+  return true;
+}
+
+inline bool nextRemainingMove(MoveList& list, int ply) {
+  for (;;) {
+    if (list.count == 0 || list.current >= list.count - 1) {
+      pickStage[ply] = StageDone;
+      return false;
+    }
+    list.current++;
+    Move m = list.moves[list.current].move;
+    // Captures that gained material were handed out as winning captures.
+    if (moveCaptured(m) == 0 || captureScore(m) <= 0) return true;
+  }
+}
+
+}  // namespace
+
+bool nextMove(int ply, int side) {
+  MoveList& list = board.moveLists[ply];
+  switch (pickStage[ply]) {
+    case StageHashMove:
+      pickStage[ply] = StagePvMove;
+      return offerStoredMove(list, ply, side, board.hashMoves[ply]);
+    case StagePvMove:
+      pickStage[ply] = StageGenerateCaptures;
+      return offerStoredMove(list, ply, side, pvTable[1][ply]);
+    case StageGenerateCaptures:
+      pickStage[ply] = StageWinningCaptures;
+      list.current = -1;
+      list.count = 0;
+      generateCaptures(ply, side, list);
+      if (list.count == 0) {
+        pickStage[ply] = StageKiller1;
+        return false;
+      }
+      for (int i = 0; i < list.count; i++) list.moves[i].score = captureScore(list.moves[i].move);
+      return nextWinningCapture(list, ply);
+    case StageWinningCaptures:
+      return nextWinningCapture(list, ply);
+    case StageKiller1:
+      pickStage[ply] = StageKiller2;
+      if (!isPseudoLegal(ply, side, board.killers[ply][0])) return false;
+      list.moves[0] = board.killers[ply][0];
+      list.current = 0;
+      return true;
+    case StageKiller2:
+      pickStage[ply] = StageGenerateAll;
+      if (!isPseudoLegal(ply, side, board.killers[ply][1])) return false;
+      list.moves[0] = board.killers[ply][1];
+      list.current = 0;
+      return true;
+    case StageGenerateAll:
+      pickStage[ply] = StageRemaining;
+      list.count = 0;
+      generateCaptures(ply, side, list);
+      generateQuietMoves(ply, side, list);
+      list.current = -1;
+      if (list.count == 0) {
+        pickStage[ply] = StageDone;
+        return false;
+      }
+      return nextRemainingMove(list, ply);
+    case StageRemaining:
+      return nextRemainingMove(list, ply);
+    default:
+      return false;
+  }
+}
+
+void storeKiller(ScoredMove move, int ply) {
+  ScoredMove* slots = board.killers[ply];
+  int replaced = slots[0].score > slots[1].score ? 1 : 0;
+  slots[replaced].move = move.move;
+  slots[replaced].score = 0;
+}

@@ -1,0 +1,87 @@
+#include "board/attacks.h"
+#include "board/board.h"
+#include "board/makemove.h"
+#include "board/movegen.h"
+#include "eval/evaluate.h"
+#include "search/movepick.h"
+#include "search/search.h"
+#include "search/state.h"
+
+namespace {
+
+inline void adoptChildLine(int ply) {
+  pvEnd[ply] = pvEnd[ply + 1];
+  pvTable[ply][ply] = board.currentMoves.moves[ply];
+  for (int column = ply + 1; column <= pvEnd[ply + 1] && column < MAX_PLY; column++)
+    pvTable[ply][column] = pvTable[ply + 1][column];
+}
+
+}  // namespace
+
+int32_t quiescence(int ply, int side, int alpha, int beta) {
+  if (ply > 58) return beta;
+  nodeCount++;
+  int standPat = evaluate(ply, side, alpha, beta);
+  if (!side) standPat = -standPat;
+  if (standPat == 100) standPat = 101;
+  if (standPat > alpha) {
+    if (standPat >= beta) return standPat;
+    pvEnd[ply] = ply - 1;
+    alpha = standPat;
+  }
+
+  MoveList& list = board.moveLists[ply];
+  list.count = 0;
+  generateCaptures(ply, side, list);
+  int balance = board.whiteMaterial - board.blackMaterial;
+  if (!side) balance = -balance;
+  int threshold = alpha - 100 - balance;
+
+  int kept = 0;
+  for (int i = 0; i < list.count; i++) {
+    Move m = list.moves[i].move;
+    int captured = moveCaptured(m);
+    int value = pieceValue[captured];
+    int gain = value - pieceValue[movePiece(m)];
+    if (value < threshold) continue;
+    if (captured == KING) return beta;  // the last move left a king en prise
+    int score;
+    if (gain > 0) {
+      score = gain;
+    } else if (gain == 0 && threshold <= 0) {
+      score = 0;
+    } else {
+      score = staticExchange(moveFrom(m), moveTo(m), side);
+      if (score < 0) continue;
+    }
+    list.moves[kept].move = m;
+    list.moves[kept].score = score;
+    kept++;
+  }
+  list.count = kept;
+  list.current = -1;
+  for (int i = 0; i < kept - 1; i++)
+    for (int j = i + 1; j < kept; j++)
+      if (list.moves[i].score < list.moves[j].score) {
+        ScoredMove swap = list.moves[i];
+        list.moves[i] = list.moves[j];
+        list.moves[j] = swap;
+      }
+
+  pickStage[ply] = StageWinningCaptures;
+  int score = -INFINITE_SCORE;
+  while (nextMove(ply, side)) {
+    ScoredMove m = list.moves[list.current];
+    makeMove(ply, m, side);
+    board.currentMoves.moves[ply] = m;
+    if (!inCheck(side)) score = -quiescence(ply + 1, 1 - side, -beta, -alpha);
+    list.moves[list.current].score = score;
+    unmakeMove(ply, m, side);
+    if (score > alpha) {
+      if (score >= beta) return score;
+      adoptChildLine(ply);
+      alpha = score;
+    }
+  }
+  return alpha;
+}

@@ -1,0 +1,158 @@
+#include "search/search.h"
+
+#include "board/attacks.h"
+#include "board/board.h"
+#include "board/makemove.h"
+#include "driver/input.h"
+#include "driver/state.h"
+#include "eval/evaluate.h"
+#include "search/movepick.h"
+#include "search/root.h"
+#include "search/state.h"
+#include "search/timeman.h"
+#include "search/tt.h"
+
+bool pollStandardInput = true;  // declared in search/root.h
+
+bool isDraw() {
+  if (board.halfmoveClock >= 100) return true;
+  if (board.whiteTypeCount[0] == 0 && board.blackTypeCount[0] == 0) {
+    if (board.whiteMaterial <= 499 && board.blackMaterial <= 499) return true;
+    if (board.whiteMaterial == 640 && board.whiteTypeCount[1] == 2 && board.blackMaterial == 640 &&
+        board.blackTypeCount[1] == 2)
+      return true;
+  }
+  int n = board.gamePly;
+  if (n <= 2) return false;
+  int lowest = n - board.halfmoveClock;
+  if (lowest < 0) lowest = 0;
+  int repetitions = 0;
+  for (int i = n - 2; i >= lowest; i -= 2)
+    if (board.hashHistory[i] == board.hashKey && ++repetitions == 2) return true;
+  return false;
+}
+
+void pollClockAndInput() {
+  if (nodeCount % 256 != 255) return;
+  if (checkTime()) timeUp = true;
+  if (pollStandardInput && inputPending()) abortSearch = 1;
+}
+
+namespace {
+
+inline void adoptChildLine(int ply) {
+  pvTable[ply][ply] = board.currentMoves.moves[ply];
+  pvEnd[ply] = pvEnd[ply + 1];
+  for (int column = ply + 1; column <= pvEnd[ply + 1] && column < MAX_PLY; column++)
+    pvTable[ply][column] = pvTable[ply + 1][column];
+}
+
+inline bool isFullWindow(int ply, int alpha, int beta) {
+  if (ply & 1) return alpha == root_alpha && beta == root_beta;
+  return alpha == -root_beta && beta == -root_alpha;
+}
+
+inline int32_t searchChild(int newDepth, int ply, int side, int alpha, int beta) {
+  if (newDepth > 0) return -pvSearch(newDepth, ply + 1, 1 - side, alpha, beta, true);
+  return -quiescence(ply + 1, 1 - side, alpha, beta);
+}
+
+inline int menBesidesKing(int side) {
+  return side ? board.whiteTypeCount[5] : board.blackTypeCount[5];
+}
+
+}  // namespace
+
+int32_t pvSearch(int depth, int ply, int side, int alpha, int beta, bool allowNull) {
+  if (ply > 58) return beta;
+  nodeCount++;
+  if (abortSearch) return beta;
+  if (timeUp && !analyzeMode) return beta;
+  int startAlpha = alpha;
+  int moveCount = 0;
+  pollClockAndInput();
+  if (isDraw()) return 0;
+
+  ProbeResult probed = probe(ply, depth, side, alpha, beta);
+  if (probed == ProbeExact || probed == ProbeUpperCut) return alpha;
+  if (probed == ProbeLowerCut) return beta;
+
+  if (probed == ProbeMiss && allowNull && !board.inCheckAtPly[ply] && menBesidesKing(side) > 5 &&
+      depth > 3 && alpha == beta - 1) {
+    int savedWhite = board.whiteEpSquare[ply + 1], savedBlack = board.blackEpSquare[ply + 1];
+    board.whiteEpSquare[ply + 1] = board.blackEpSquare[ply + 1] = -1;
+    int score = -pvSearch(depth - 3, ply + 1, 1 - side, -beta, 1 - beta, false);
+    board.whiteEpSquare[ply + 1] = savedWhite;
+    board.blackEpSquare[ply + 1] = savedBlack;
+    if (score >= beta) {
+      storeLowerBound(ply, depth, side, score);
+      return score;
+    }
+  }
+
+  MoveList& list = board.moveLists[ply];
+  pickStage[ply] = StageHashMove;
+  while (pickStage[ply] != StageDone) {
+    if (!nextMove(ply, side)) continue;
+    ScoredMove m = list.moves[list.current];
+    makeMove(ply, m, side);
+    board.currentMoves.moves[ply] = m;
+    int score;
+    if (inCheck(side)) {
+      score = -INFINITE_SCORE;
+    } else {
+      moveCount++;
+      int ext = 0;
+      if (inCheck(1 - side)) {
+        board.inCheckAtPly[ply + 1] = 1;
+        ext = 1;
+      } else {
+        board.inCheckAtPly[ply + 1] = 0;
+      }
+      int to = moveTo(m.move);
+      if (movePiece(m.move) == PAWN && to >= 8 && to <= 15) ext = 1;
+      if (depth == 2 && !board.inCheckAtPly[ply] && ext == 0) {
+        int e = evaluate(ply, side, alpha, beta);
+        if (!side) e = -e;
+        if (e + 50 < alpha) ext = -1;
+      }
+      int newDepth = depth + ext - 1;
+      if (isFullWindow(ply, alpha, beta)) {
+        score = searchChild(newDepth, ply, side, -beta, -alpha);
+      } else {
+        score = searchChild(newDepth, ply, side, -alpha - 1, -alpha);
+        if (score > alpha && score < beta) {
+          pvsresearch++;
+          score = searchChild(newDepth, ply, side, -beta, -alpha);
+        }
+      }
+    }
+    list.moves[list.current].score = score;
+    unmakeMove(ply, m, side);
+    if (score <= alpha) continue;
+    if (score >= beta) {
+      storeLowerBound(ply, depth, side, score);
+      cutoffCount++;
+      switch (pickStage[ply]) {
+        case StageKiller2: board.killers[ply][0].score++; break;
+        case StageGenerateAll: board.killers[ply][1].score++; break;
+        case StageRemaining: storeKiller(board.currentMoves.moves[ply], ply); break;
+        default: break;
+      }
+      return score;
+    }
+    adoptChildLine(ply);
+    alpha = score;
+  }
+
+  if (moveCount == 0) {
+    if (inCheck(side)) {
+      alpha = -MATE_SCORE;
+    } else {
+      pvTable[ply][ply] = board.currentMoves.moves[ply];
+      return 0;
+    }
+  }
+  storeResult(ply, depth, side, alpha, startAlpha);
+  return alpha;
+}

@@ -1,0 +1,10 @@
+#pragma once
+#include <cstdint>
+
+// Processor time (user plus system) used by the process, in centiseconds.
+int64_t readClock();
+// ownTime divided by the moves left to the next control, at least four.
+int32_t computeAllotment(int gamePly, int ownTime, int movesPerControl);
+// True when the search must stop for time; grants one extension per search
+// when the score has fallen by more than 40.
+bool checkTime();

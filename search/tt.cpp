@@ -1,0 +1,116 @@
+#include "search/tt.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "board/board.h"
+#include "search/state.h"
+
+TranspositionTable transpositionTable = {nullptr, nullptr, 0, 0, false};
+
+namespace {
+
+inline HashEntry& entryFor(int side) {
+  HashEntry* entries = side ? transpositionTable.whiteEntries : transpositionTable.blackEntries;
+  return entries[(uint32_t)board.hashKey & (uint32_t)transpositionTable.indexMask];
+}
+
+inline int storedDepth(const HashEntry& e) { return (int)(e.data & 0xFFF); }
+
+inline uint64_t packData(int depth, Move move, int score, int bound) {
+  return ((uint64_t)depth & 0xFFF) | ((uint64_t)move << 12) |
+         ((uint64_t)((uint32_t)score & 0xFFFF) << 44) | ((uint64_t)bound << 61);
+}
+
+}  // namespace
+
+bool createTranspositionTable(int width) {
+  if (width < 1 || width > MAX_TABLE_WIDTH) return false;
+  int32_t positions = (int32_t)(width * 1048576LL / 16);
+  int bits = 32 - __builtin_clz((uint32_t)positions);
+  int32_t count = (int32_t)1 << (bits - 2);
+  HashEntry* white = (HashEntry*)std::calloc(count, sizeof(HashEntry));
+  HashEntry* black = white ? (HashEntry*)std::calloc(count, sizeof(HashEntry)) : nullptr;
+  if (!white || !black) {
+    std::free(white);
+    return false;
+  }
+  releaseTranspositionTable();
+  transpositionTable.whiteEntries = white;
+  transpositionTable.blackEntries = black;
+  transpositionTable.entryCount = count;
+  transpositionTable.indexMask = count - 1;
+  transpositionTable.dirty = false;
+  std::printf("Tranposition: %d positions\n", 2 * count);
+  std::printf("Hash table size: %dk\n", (int)((int64_t)count * 32 / 1024));
+  std::printf("Mask: 0x%x\n", (unsigned)(count - 1));
+  return true;
+}
+
+void releaseTranspositionTable() {
+  std::free(transpositionTable.whiteEntries);
+  std::free(transpositionTable.blackEntries);
+  transpositionTable.whiteEntries = transpositionTable.blackEntries = nullptr;
+  transpositionTable.entryCount = transpositionTable.indexMask = 0;
+}
+
+void clearTranspositionTable() {
+  // Only a search writes the table, so a clean table needs no pass over memory.
+  if (!transpositionTable.dirty || !transpositionTable.whiteEntries) return;
+  size_t bytes = (size_t)transpositionTable.entryCount * sizeof(HashEntry);
+  std::memset(transpositionTable.whiteEntries, 0, bytes);
+  std::memset(transpositionTable.blackEntries, 0, bytes);
+  transpositionTable.dirty = false;
+}
+
+ProbeResult probe(int ply, int depth, int side, int& alpha, int& beta) {
+  const HashEntry& e = entryFor(side);
+  if (e.key != board.hashKey) return ProbeMiss;
+  if (storedDepth(e) < depth) return ProbeMiss;
+  board.hashMoves[ply].move = (Move)(e.data >> 12);
+  board.hashMoves[ply].score = 0;
+  hashHits++;
+  int16_t s = (int16_t)(uint16_t)(e.data >> 44);
+  switch ((e.data >> 61) & 3) {
+    case BoundExact:
+      if (s >= 29900 || s <= -29900) s = (int16_t)(s > 0 ? s - ply + 1 : s + ply - 1);
+      alpha = s;
+      return ProbeExact;
+    case BoundUpper:
+      if (s <= alpha) {
+        alpha = s;
+        return ProbeUpperCut;
+      }
+      return ProbeNoCut;
+    case BoundLower:
+      if (s >= beta) {
+        beta = s;
+        return ProbeLowerCut;
+      }
+      return ProbeNoCut;
+    default:
+      return ProbeNoCut;
+  }
+}
+
+bool storeLowerBound(int /*ply*/, int depth, int side, int score) {
+  HashEntry& e = entryFor(side);
+  if (storedDepth(e) > depth) {
+    hashCollisions++;
+    return false;
+  }
+  e.key = board.hashKey;
+  e.data = packData(depth, 0, score, BoundLower);
+  transpositionTable.dirty = true;
+  return true;
+}
+
+bool storeResult(int ply, int depth, int side, int score, int startAlpha) {
+  HashEntry& e = entryFor(side);
+  if (storedDepth(e) >= depth) return false;
+  e.key = board.hashKey;
+  e.data = packData(depth, pvTable[ply][ply].move, score, score > startAlpha ? BoundExact : BoundUpper);
+  transpositionTable.dirty = true;
+  return true;
+}

@@ -1,0 +1,34 @@
+#pragma once
+#include <cstdint>
+
+// Results of a search node, one array per side to move, since the key does
+// not hold the side. Emptied after every input token.
+struct HashEntry {
+  uint64_t data;  // depth 0-11, move 12-43, score 44-59, bound 61-62
+  uint64_t key;
+};
+
+enum BoundType { BoundExact = 1, BoundUpper = 2, BoundLower = 3 };
+enum ProbeResult { ProbeMiss = 0, ProbeExact = 1, ProbeUpperCut = 2, ProbeLowerCut = 3, ProbeNoCut = 4 };
+
+struct TranspositionTable {
+  HashEntry* whiteEntries;
+  HashEntry* blackEntries;
+  int32_t entryCount;
+  int32_t indexMask;
+  bool dirty;  // something was stored since the last clear
+};
+
+extern TranspositionTable transpositionTable;
+
+const int MAX_TABLE_WIDTH = 2047;
+
+// Sizes and allocates the table for a width in megabytes (1..2047) and prints
+// its three size lines; false (nothing printed) when the width is out of range
+// or the arrays cannot be allocated.
+bool createTranspositionTable(int widthMegabytes);
+void releaseTranspositionTable();
+void clearTranspositionTable();
+ProbeResult probe(int ply, int depth, int side, int& alpha, int& beta);
+bool storeLowerBound(int ply, int depth, int side, int score);
+bool storeResult(int ply, int depth, int side, int score, int startAlpha);
