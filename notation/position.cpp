@@ -7,48 +7,47 @@
 #include "board/board.h"
 
 namespace {
-// Past this many characters a file is not a position file (and /dev/zero never ends).
+// A position file is read up to this size: a side letter further on is not
+// found, and /dev/zero does not hang the engine.
 const long MAX_POSITION_CHARACTERS = 1L << 20;
 }
 
 bool loadPosition(const char* fileName, int& side) {
   FILE* file = std::fopen(fileName, "rb");
   if (!file) return false;
+  static char text[MAX_POSITION_CHARACTERS + 1];
+  size_t length = std::fread(text, 1, sizeof text, file);
+  std::fclose(file);
+  return loadPositionText(text, length, side);
+}
+
+bool loadPositionText(const char* text, size_t length, int& side) {
   int8_t squares[64];
   std::memset(squares, 0, sizeof squares);
   int p = 0;
-  bool ok = true;
+  size_t i = 0;
   bool sawBlank = false;
-  long characters = 0;
-  int c;
-  while ((c = std::fgetc(file)) != EOF) {
-    if (++characters > MAX_POSITION_CHARACTERS) {
-      ok = false;
-      break;
-    }
+  for (; i < length; i++) {
+    char c = text[i];
     if (c >= '0' && c <= '9') {
       p += c - '0';
-      if (p > 64) ok = false;
+      if (p > 64) return false;
     } else if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
       static const char letters[] = "PNBRQK";
       const char* found = std::strchr(letters, c >= 'a' ? c - 'a' + 'A' : c);
-      if (!found || p > 63) {
-        ok = false;
-      } else {
-        int type = (int)(found - letters) + 1;
-        squares[p++] = (int8_t)(c >= 'a' ? -type : type);
-      }
+      if (!found || p > 63) return false;
+      int type = (int)(found - letters) + 1;
+      squares[p++] = (int8_t)(c >= 'a' ? -type : type);
     } else if (c == '/') {
       p = (p + 7) / 8 * 8;
     } else if (c == ' ') {
       sawBlank = true;
       break;
     }
-    if (!ok) break;
   }
-  int sideLetter = ok && sawBlank ? std::fgetc(file) : EOF;
-  std::fclose(file);
-  if (!ok || (sideLetter != 'w' && sideLetter != 'b')) return false;
+  if (!sawBlank || i + 1 >= length) return false;
+  char sideLetter = text[i + 1];
+  if (sideLetter != 'w' && sideLetter != 'b') return false;
   int whiteKings = 0, blackKings = 0;
   for (int s = 0; s < 64; s++) {
     if (squares[s] == KING) whiteKings++;
