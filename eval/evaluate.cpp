@@ -1,10 +1,263 @@
 #include "eval/evaluate.h"
 
+#include "board/attacks.h"
+#include "board/board.h"
+#include "search/state.h"
+
 int32_t whiteRearPawnRow[10];
 int32_t blackRearPawnRow[10];
 
-int32_t evaluate(int, int, int, int) { return 0; }
-int32_t whiteKingSafety() { return 0; }
-int32_t blackKingSafety() { return 0; }
-int32_t whiteShelter(int) { return 0; }
-int32_t blackShelter(int) { return 0; }
+const int32_t pawnTable[64] = {
+    0, 0,  0,  0,   0,   0,  0,  0,  //
+    5, 10, 15, 20,  20,  15, 10, 5,  //
+    4, 8,  12, 16,  16,  12, 8,  4,  //
+    3, 6,  9,  10,  10,  9,  6,  3,  //
+    2, 4,  6,  8,   8,   6,  4,  2,  //
+    1, 2,  3,  -20, -20, 3,  2,  1,  //
+    0, 0,  0,  -40, -40, 0,  0,  0,  //
+    0, 0,  0,  0,   0,   0,  0,  0,
+};
+
+const int32_t knightTable[64] = {
+    -10, -10, -10, -10, -10, -10, -10, -10,  //
+    -10, 0,   0,   0,   0,   0,   0,   -10,  //
+    -10, 0,   5,   5,   5,   5,   0,   -10,  //
+    -10, 0,   5,   10,  10,  5,   0,   -10,  //
+    -10, 0,   5,   10,  10,  5,   0,   -10,  //
+    -10, 0,   5,   5,   5,   5,   0,   -10,  //
+    -10, 0,   0,   0,   0,   0,   0,   -10,  //
+    -10, -30, -10, -10, -10, -10, -30, -10,
+};
+
+const int32_t bishopTable[64] = {
+    -10, -10, -10, -10, -10, -10, -10, -10,  //
+    -10, 0,   0,   0,   0,   0,   0,   -10,  //
+    -10, 0,   5,   5,   5,   5,   0,   -10,  //
+    -10, 0,   5,   10,  10,  5,   0,   -10,  //
+    -10, 0,   5,   10,  10,  5,   0,   -10,  //
+    -10, 0,   5,   5,   5,   5,   0,   -10,  //
+    -10, 0,   0,   0,   0,   0,   0,   -10,  //
+    -10, -10, -20, -10, -10, -20, -10, -10,
+};
+
+const int32_t kingEndTable[64] = {
+    0,  10, 20, 30, 30, 20, 10, 0,   //
+    10, 20, 30, 40, 40, 30, 20, 10,  //
+    20, 30, 40, 50, 50, 40, 30, 20,  //
+    30, 40, 50, 60, 60, 50, 40, 30,  //
+    30, 40, 50, 60, 60, 50, 40, 30,  //
+    20, 30, 40, 50, 50, 40, 30, 20,  //
+    10, 20, 30, 40, 40, 30, 20, 10,  //
+    0,  10, 20, 30, 30, 20, 10, 0,
+};
+
+const int32_t kingMiddleTable[64] = {
+    -40, -40, -40, -40, -40, -40, -40, -40,  //
+    -40, -40, -40, -40, -40, -40, -40, -40,  //
+    -40, -40, -40, -40, -40, -40, -40, -40,  //
+    -40, -40, -40, -40, -40, -40, -40, -40,  //
+    -40, -40, -40, -40, -40, -40, -40, -40,  //
+    -40, -40, -40, -40, -40, -40, -40, -40,  //
+    -20, -20, -20, -20, -20, -20, -20, -20,  //
+    0,   30,  20,  -20, 0,   -20, 30,  30,
+};
+
+const int32_t bishopPairBonus[9] = {20, 20, 20, 20, 20, 18, 12, 8, 0};
+
+namespace {
+
+// Shelter of one file: [own rearmost pawn][enemy rearmost pawn], each as
+// 2nd rank, 3rd rank, none, elsewhere (ranks from the king's own side);
+// the enemy column order is 4th rank, 3rd rank, none, elsewhere.
+const int32_t shelterValue[4][4] = {
+    {-5, -10, -15, 0},
+    {-15, -20, -25, -10},
+    {-30, -35, -40, -25},
+    {-25, -30, -35, -20},
+};
+
+// Row of the rearmost pawn -> shelter row/column, for each point of view.
+const uint8_t whiteOwnClass[8] = {2, 3, 3, 3, 3, 1, 0, 3};
+const uint8_t whiteEnemyClass[8] = {3, 3, 3, 3, 0, 1, 3, 2};
+const uint8_t blackOwnClass[8] = {3, 0, 1, 3, 3, 3, 3, 2};
+const uint8_t blackEnemyClass[8] = {2, 3, 1, 0, 3, 3, 3, 3};
+
+// Outpost value by the number of own pawns on the two squares in front.
+const int32_t outpostValue[3] = {0, 6, 8};
+
+inline int lowestSquare(Bitboard b) { return __builtin_ctzll(b); }
+
+inline int32_t openFilePenalty(int kf) {
+  int32_t v = 0;
+  for (int i = kf; i <= kf + 2; i++)
+    if (whiteRearPawnRow[i] == 0 && blackRearPawnRow[i] == 7) v -= 10;
+  return v;
+}
+
+}  // namespace
+
+int32_t whiteShelter(int i) {
+  return shelterValue[whiteOwnClass[whiteRearPawnRow[i]]][whiteEnemyClass[blackRearPawnRow[i]]];
+}
+
+int32_t blackShelter(int i) {
+  return shelterValue[blackOwnClass[blackRearPawnRow[i]]][blackEnemyClass[whiteRearPawnRow[i]]];
+}
+
+int32_t whiteKingSafety() {
+  int sq = board.whiteKingSquare;
+  int kf = sq & 7;
+  int32_t v = kingMiddleTable[sq];
+  if (kf <= 2) {
+    v += whiteShelter(1) + whiteShelter(2) + whiteShelter(3) / 2;
+    if (whiteRearPawnRow[2] == 5 && board.whiteTypeCount[BISHOP - 1] == 0) v -= 20;
+  } else if (kf <= 4) {
+    v += openFilePenalty(kf);
+  } else {
+    v += whiteShelter(8) + whiteShelter(7) + whiteShelter(6) / 2;
+    // Any g-pawn at all here, where Black's side asks for one on g6.
+    if (whiteRearPawnRow[7] != 0 && board.whiteTypeCount[BISHOP - 1] == 0) v -= 20;
+  }
+  return v * board.blackMaterial / 3100;
+}
+
+int32_t blackKingSafety() {
+  int sq = board.blackKingSquare;
+  int kf = sq & 7;
+  int32_t v = kingMiddleTable[sq ^ 56];
+  if (kf <= 2) {
+    v += blackShelter(1) + blackShelter(2) + blackShelter(3) / 2;
+    if (blackRearPawnRow[2] == 2 && board.blackTypeCount[BISHOP - 1] == 0) v -= 20;
+  } else if (kf <= 4) {
+    v += openFilePenalty(kf);
+  } else {
+    v += blackShelter(8) + blackShelter(7) + blackShelter(6) / 2;
+    if (blackRearPawnRow[7] == 2 && board.blackTypeCount[BISHOP - 1] == 0) v -= 20;
+  }
+  return v * board.whiteMaterial / 3100;
+}
+
+int32_t evaluate(int, int, int, int) {
+  const int whitePieces = board.whitePieceCount;
+  const int blackPieces = board.blackPieceCount;
+  const int whitePawnCount = board.whiteTypeCount[PAWN - 1];
+  const int blackPawnCount = board.blackTypeCount[PAWN - 1];
+  const int whiteBishopCount = board.whiteTypeCount[BISHOP - 1];
+  const int blackBishopCount = board.blackTypeCount[BISHOP - 1];
+
+  int32_t s = board.whiteMaterial - board.blackMaterial;
+
+  if (whitePieces == 0 && blackPieces == 0) {
+    if (whitePawnCount > blackPawnCount) s += 50;
+    else if (whitePawnCount < blackPawnCount) s -= 50;
+  }
+
+  // The side ahead in pieces is pushed to trade the rest off.
+  if (whitePieces > blackPieces) s -= 5 * blackPieces;
+  else if (whitePieces < blackPieces) s += 5 * whitePieces;
+
+  if (board.whiteMaterial == board.blackMaterial) {
+    if (whitePieces > blackPieces) s += 30;
+    else if (whitePieces < blackPieces) s -= 30;
+  }
+
+  evaluationCount++;
+  nodeCount++;
+
+  // Rearmost pawn of each file, one mask per file rather than per pawn. The
+  // extra bit on a8 (White) or h1 (Black) only decides an empty file and
+  // gives exactly the empty-file value.
+  const Bitboard whitePawns = board.whitePawns;
+  const Bitboard blackPawns = board.blackPawns;
+  whiteRearPawnRow[0] = whiteRearPawnRow[9] = 0;
+  blackRearPawnRow[0] = blackRearPawnRow[9] = 7;
+  for (int f = 0; f < 8; f++) {
+    Bitboard w = (whitePawns & (FILE_A << f)) | 1;
+    Bitboard b = (blackPawns & (FILE_A << f)) | (1ULL << 63);
+    whiteRearPawnRow[f + 1] = (63 - __builtin_clzll(w)) >> 3;
+    blackRearPawnRow[f + 1] = __builtin_ctzll(b) >> 3;
+  }
+
+  if (board.blackMaterial - 100 * blackPawnCount <= 1400) s += kingEndTable[board.whiteKingSquare];
+  else s += whiteKingSafety();
+  if (board.whiteMaterial - 100 * whitePawnCount <= 1400) s -= kingEndTable[board.blackKingSquare ^ 56];
+  else s -= blackKingSafety();
+
+  if (whitePawnCount == 8) s -= 20;
+  for (Bitboard p = whitePawns; p; p &= p - 1) {
+    int sq = lowestSquare(p);
+    int r = sq >> 3;
+    const int32_t* own = whiteRearPawnRow + (sq & 7);  // files f-1, f, f+1
+    const int32_t* enemy = blackRearPawnRow + (sq & 7);
+    s += pawnTable[sq];
+    if (own[1] > r) s -= 10;
+    if (own[0] == 0 && own[2] == 0) s -= 20;
+    else if (r > own[0] && r > own[2]) s -= 12;
+    if (r <= enemy[0] && r <= enemy[1] && r <= enemy[2]) s += 10 * (7 - r);
+  }
+
+  if (blackPawnCount == 8) s += 20;
+  for (Bitboard p = blackPawns; p; p &= p - 1) {
+    int sq = lowestSquare(p);
+    int r = sq >> 3;
+    const int32_t* own = blackRearPawnRow + (sq & 7);
+    const int32_t* enemy = whiteRearPawnRow + (sq & 7);
+    s -= pawnTable[sq ^ 56];
+    if (own[1] < r) s += 10;
+    if (own[0] == 7 && own[2] == 7) s += 20;
+    else if (r < own[0] && r < own[2]) s += 12;
+    if (r >= enemy[0] && r >= enemy[1] && r >= enemy[2]) s -= 10 * r;
+  }
+
+  if (whiteBishopCount == 2 && blackBishopCount < 2) s += bishopPairBonus[whitePawnCount];
+  if (blackBishopCount == 2 && whiteBishopCount < 2) s -= bishopPairBonus[blackPawnCount];
+
+  const Bitboard notWhite = ~board.whiteOccupied;
+  const Bitboard notBlack = ~board.blackOccupied;
+
+  for (Bitboard p = board.whiteBishops; p; p &= p - 1) {
+    int sq = lowestSquare(p);
+    s += bishopTable[sq];
+    s += popCount(bishopAttacksOf(sq) & notWhite);
+    if (whiteBishopCount == 1)
+      s += popCount(whitePawns & ((squareBit[sq] & lightSquares) ? lightSquares : darkSquares));
+  }
+  for (Bitboard p = board.blackBishops; p; p &= p - 1) {
+    int sq = lowestSquare(p);
+    s -= bishopTable[sq ^ 56];
+    s -= popCount(bishopAttacksOf(sq) & notBlack);
+    if (blackBishopCount == 1)
+      s -= popCount(blackPawns & ((squareBit[sq] & lightSquares) ? lightSquares : darkSquares));
+  }
+
+  // Outpost: no enemy pawn on a neighbouring file can come to attack it.
+  for (Bitboard p = board.whiteKnights; p; p &= p - 1) {
+    int sq = lowestSquare(p);
+    int f = sq & 7, r = sq >> 3;
+    s += knightTable[sq];
+    if (blackRearPawnRow[f] >= r && blackRearPawnRow[f + 2] >= r)
+      s += outpostValue[popCount(whitePawns & whitePawnAttacks[sq])];
+  }
+  for (Bitboard p = board.blackKnights; p; p &= p - 1) {
+    int sq = lowestSquare(p);
+    int f = sq & 7, r = sq >> 3;
+    s -= knightTable[sq ^ 56];
+    if (whiteRearPawnRow[f] <= r && whiteRearPawnRow[f + 2] <= r)
+      s -= outpostValue[popCount(blackPawns & blackPawnAttacks[sq])];
+  }
+
+  for (Bitboard p = board.whiteRooks; p; p &= p - 1) {
+    int sq = lowestSquare(p);
+    int f = sq & 7;
+    if (whiteRearPawnRow[f + 1] == 0) s += blackRearPawnRow[f + 1] == 7 ? 15 : 10;
+    if ((sq >> 3) == 1) s += 20;
+  }
+  for (Bitboard p = board.blackRooks; p; p &= p - 1) {
+    int sq = lowestSquare(p);
+    int f = sq & 7;
+    if (blackRearPawnRow[f + 1] == 7) s -= whiteRearPawnRow[f + 1] == 0 ? 15 : 10;
+    if ((sq >> 3) == 6) s -= 20;
+  }
+
+  return s;
+}
