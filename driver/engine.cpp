@@ -21,13 +21,6 @@ const int DEFAULT_TABLE_WIDTH = 32;
   std::exit(1);
 }
 
-// The leading decimal number of an argument, as a string-to-integer
-// conversion reads it, held within the int range.
-long leadingNumber(const char* text) {
-  long value = std::strtol(text, nullptr, 10);
-  return value;
-}
-
 }  // namespace
 
 void onInterruptSignal(int) { abortSearch = 1; }
@@ -54,6 +47,25 @@ bool readToken(char* token, int size) {
   return true;
 }
 
+void runTokenLoop() {
+  char token[TEXT_SIZE];
+  char replyText[TEXT_SIZE];
+  for (;;) {
+    std::fflush(nullptr);
+    // The end of input ends the run as "quit" does, without further entries.
+    if (!readToken(token, sizeof token)) break;
+    bool moved = handleToken(token, replyText);
+    if (!moved) {
+      std::printf("%s\n", replyText);
+      std::fflush(stdout);
+    } else if (!analyzeMode) {
+      announceMove(replyText);
+    }
+    clearTranspositionTable();
+    if (std::strcmp(token, "quit") == 0) break;
+  }
+}
+
 int runEngine(int argc, char** argv) {
   initBoard();
   std::setvbuf(stdout, nullptr, _IONBF, 0);
@@ -72,7 +84,7 @@ int runEngine(int argc, char** argv) {
   for (int i = 1; i < argc; i++) {
     if (std::strcmp(argv[i], "-h") != 0) continue;
     if (i + 1 >= argc) refuseTableWidth();
-    long width = leadingNumber(argv[i + 1]);
+    long width = std::strtol(argv[i + 1], nullptr, 10);  // its leading decimal number
     if (width < 1 || width > MAX_TABLE_WIDTH) refuseTableWidth();
     if (!createTranspositionTable((int)width)) refuseTableWidth();
     clearTranspositionTable();
@@ -80,22 +92,7 @@ int runEngine(int argc, char** argv) {
   }
   if (!tableCreated && !createTranspositionTable(DEFAULT_TABLE_WIDTH)) refuseTableWidth();
 
-  char token[TEXT_SIZE];
-  char replyText[TEXT_SIZE];
-  for (;;) {
-    std::fflush(nullptr);
-    // The end of input ends the run as "quit" does, without further entries.
-    if (!readToken(token, sizeof token)) break;
-    bool moved = handleToken(token, replyText);
-    if (!moved) {
-      std::printf("%s\n", replyText);
-      std::fflush(stdout);
-    } else if (!analyzeMode) {
-      announceMove(replyText);
-    }
-    clearTranspositionTable();
-    if (std::strcmp(token, "quit") == 0) break;
-  }
+  runTokenLoop();
   releaseTranspositionTable();
   return 0;
 }

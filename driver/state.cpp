@@ -13,3 +13,19 @@ int ownTime = 30000;
 int opponentTime = 30000;
 int movesPerControl = 80;
 volatile std::sig_atomic_t abortSearch = 0;
+
+void resetDriverState() {
+  sideToMove = 1;
+  engineToMove = false;
+  forceMode = false;
+  analyzeMode = false;
+  editMode = false;
+  editPlacesWhite = false;
+  xboardMode = false;
+  whisperEnabled = 1;
+  postThinking = true;
+  ownTime = 30000;
+  opponentTime = 30000;
+  movesPerControl = 80;
+  abortSearch = 0;
+}

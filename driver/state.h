@@ -19,3 +19,6 @@ extern volatile std::sig_atomic_t abortSearch;
 
 const int TEXT_SIZE = 256;
 const char BANNER[] = "Zerdo v2.2.3 QL\n";
+
+// Every setting back to its value at start-up (for in-process drivers such as the fuzzer).
+void resetDriverState();
