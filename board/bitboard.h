@@ -47,4 +47,11 @@ inline int bitScan(Bitboard b) {
   return 16;
 }
 
-inline int popCount(Bitboard b) { return __builtin_popcountll(b); }
+// Bit count without needing the popcnt instruction, which the baseline
+// x86 targets of both builds do not promise.
+inline int popCount(Bitboard b) {
+  b = b - ((b >> 1) & 0x5555555555555555ULL);
+  b = (b & 0x3333333333333333ULL) + ((b >> 2) & 0x3333333333333333ULL);
+  b = (b + (b >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+  return (int)((b * 0x0101010101010101ULL) >> 56);
+}
