@@ -40,8 +40,11 @@ bool loadHashKeys() {
   for (int s = 0; s < 64; s++)
     for (int kind = 0; kind < 12; kind++) {
       unsigned char bytes[8];
-      // A short key file ends the start-up at once, without a word.
-      if (std::fread(bytes, 1, 8, file) != 8) std::exit(1);
+      // A short key file ends the start-up: the book it belongs to cannot be read.
+      if (std::fread(bytes, 1, 8, file) != 8) {
+        std::fprintf(stderr, "Key file bookc.bin is too short.\n");
+        std::exit(1);
+      }
       zobrist[kind / 2][kind % 2][s] = readLittleEndian(bytes, 8);
     }
   std::fclose(file);

@@ -578,9 +578,9 @@ TEST_F(BookKeysTest, MissingKeyFileLeavesTheKeys) {
 
 using BookKeysDeathTest = BookKeysTest;
 
-TEST_F(BookKeysDeathTest, ShortKeyFileEndsTheProcessSilently) {
+TEST_F(BookKeysDeathTest, ShortKeyFileEndsTheProcessWithAMessage) {
   writeFile("bookc.bin", std::string(KEY_FILE_BYTES - 1, '\0'));
-  EXPECT_EXIT(loadHashKeys(), ::testing::ExitedWithCode(1), "^$");
+  EXPECT_EXIT(loadHashKeys(), ::testing::ExitedWithCode(1), "^Key file bookc.bin is too short.\n$");
 }
 
 // ---------------------------------------------------------------------------
