@@ -81,6 +81,14 @@ for leg in "${legs[@]}"; do
   if ! run_leg "$leg"; then failed+=("$leg"); fi
 done
 
+# Both builds must behave the same: the same sessions give the same output.
+if [[ " ${legs[*]} " == *" 64 "* && " ${legs[*]} " == *" 32 "* ]] &&
+  [[ " ${failed[*]:-} ${skipped[*]:-} " != *" 64 "* && " ${failed[*]:-} ${skipped[*]:-} " != *" 32 "* ]]; then
+  echo "=== parity: build and build32 ==="
+  if ! "$source_dir/tools/parity-test.sh" build build32; then failed+=(parity); fi
+  legs+=(parity)
+fi
+
 echo "=== summary ==="
 for leg in "${legs[@]}"; do
   status=passed
