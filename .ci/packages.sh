@@ -10,6 +10,8 @@ zerdo_missing_base_packages() {
   command -v make >/dev/null 2>&1 || missing+=(make)
   command -v g++ >/dev/null 2>&1 || missing+=(g++)
   [[ -f /usr/src/googletest/CMakeLists.txt ]] || missing+=(googletest)
+  # The ECO book converter and its test are Python 3.
+  command -v python3 >/dev/null 2>&1 || missing+=(python3)
   echo "${missing[@]}"
 }
 
