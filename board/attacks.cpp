@@ -12,27 +12,36 @@ Bitboard attackersOf(int s, int byWhite) {
          (bishopAttacksOf(s) & board.blackBishops) | (queenAttacksOf(s) & board.blackQueens);
 }
 
-int leastValuableAttacker(int s, int byWhite) {
-  if (byWhite) {
-    if (blackPawnAttacks[s] & board.whitePawns) return PAWN;
-    if (knightAttacks[s] & board.whiteKnights) return KNIGHT;
-    Bitboard diagonal = bishopAttacksOf(s);
-    if (diagonal & board.whiteBishops) return BISHOP;
-    Bitboard straight = rookAttacksOf(s);
-    if (straight & board.whiteRooks) return ROOK;
-    if ((diagonal | straight) & board.whiteQueens) return QUEEN;
-    if (kingAttacks[s] & board.whiteKing) return KING;
-    return 0;
+namespace {
+
+inline int cheapestAttacker(int s, Bitboard pawnReach, Bitboard pawns, Bitboard knights,
+                            Bitboard bishops, Bitboard rooks, Bitboard queens, Bitboard king) {
+  if (pawnReach & pawns) return PAWN;
+  if (knightAttacks[s] & knights) return KNIGHT;
+  // A slider off the square's lines cannot attack it: most tests skip the lookups.
+  Bitboard diagonal = 0, straight = 0;
+  if ((bishops | queens) & diagonalLines[s]) {
+    diagonal = bishopAttacksOf(s);
+    if (diagonal & bishops) return BISHOP;
   }
-  if (whitePawnAttacks[s] & board.blackPawns) return PAWN;
-  if (knightAttacks[s] & board.blackKnights) return KNIGHT;
-  Bitboard diagonal = bishopAttacksOf(s);
-  if (diagonal & board.blackBishops) return BISHOP;
-  Bitboard straight = rookAttacksOf(s);
-  if (straight & board.blackRooks) return ROOK;
-  if ((diagonal | straight) & board.blackQueens) return QUEEN;
-  if (kingAttacks[s] & board.blackKing) return KING;
+  if ((rooks | queens) & straightLines[s]) {
+    straight = rookAttacksOf(s);
+    if (straight & rooks) return ROOK;
+  }
+  if ((diagonal | straight) & queens) return QUEEN;
+  if (kingAttacks[s] & king) return KING;
   return 0;
+}
+
+}  // namespace
+
+int leastValuableAttacker(int s, int byWhite) {
+  if (byWhite)
+    return cheapestAttacker(s, blackPawnAttacks[s], board.whitePawns, board.whiteKnights,
+                            board.whiteBishops, board.whiteRooks, board.whiteQueens,
+                            board.whiteKing);
+  return cheapestAttacker(s, whitePawnAttacks[s], board.blackPawns, board.blackKnights,
+                          board.blackBishops, board.blackRooks, board.blackQueens, board.blackKing);
 }
 
 int inCheck(int side) {

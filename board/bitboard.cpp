@@ -19,6 +19,7 @@ Bitboard knightAttacks[64], kingAttacks[64];
 Bitboard rankAttacks[64][256], fileAttacks[64][256];
 Bitboard diagA8H1Attacks[64][256], diagA1H8Attacks[64][256];
 Bitboard rayMask[8][64];
+Bitboard diagonalLines[64], straightLines[64];
 int lineStep[64][64];
 const Bitboard lightSquares = 0xAA55AA55AA55AA55ULL;
 const Bitboard darkSquares = 0x55AA55AA55AA55AAULL;
@@ -184,4 +185,8 @@ void buildAttackTables() {
   buildStepTables();
   buildLineTables();
   buildRaysAndSteps();
+  for (int s = 0; s < 64; s++) {
+    diagonalLines[s] = diagA8H1Attacks[s][0] | diagA1H8Attacks[s][0];
+    straightLines[s] = rankAttacks[s][0] | fileAttacks[s][0];
+  }
 }

@@ -23,6 +23,8 @@ extern Bitboard knightAttacks[64], kingAttacks[64];
 extern Bitboard rankAttacks[64][256], fileAttacks[64][256];
 extern Bitboard diagA8H1Attacks[64][256], diagA1H8Attacks[64][256];
 extern Bitboard rayMask[8][64];
+// The diagonals and the rank and file through each square, on an empty board.
+extern Bitboard diagonalLines[64], straightLines[64];
 extern int lineStep[64][64];
 extern const Bitboard lightSquares, darkSquares;
 

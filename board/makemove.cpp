@@ -4,8 +4,8 @@
 
 namespace {
 
-const int promotionGain[6] = {0, 0, 220, 230, 400, 800};
-const int captureMaterial[6] = {0, 100, 320, 330, 500, 900};
+constexpr int promotionGain[6] = {0, 0, 220, 230, 400, 800};
+constexpr int captureMaterial[6] = {0, 100, 320, 330, 500, 900};
 
 // Where one colour's fields sit in the Board, so that one body of code,
 // instantiated per colour, serves both sides without testing the colour.
@@ -19,13 +19,13 @@ struct SideLayout {
   int32_t (Board::*epSquare)[MAX_PLY];
 };
 
-const SideLayout whiteLayout = {
+constexpr SideLayout whiteLayout = {
     {nullptr, &Board::whitePawns, &Board::whiteKnights, &Board::whiteBishops, &Board::whiteRooks,
      &Board::whiteQueens, &Board::whiteKing},
     &Board::whiteOccupied, &Board::whiteTypeCount, &Board::whitePieceCount, &Board::whiteMaterial,
     &Board::whiteKingSquare, &Board::whiteEpSquare};
 
-const SideLayout blackLayout = {
+constexpr SideLayout blackLayout = {
     {nullptr, &Board::blackPawns, &Board::blackKnights, &Board::blackBishops, &Board::blackRooks,
      &Board::blackQueens, &Board::blackKing},
     &Board::blackOccupied, &Board::blackTypeCount, &Board::blackPieceCount, &Board::blackMaterial,
@@ -71,8 +71,8 @@ inline bool castlingRookSquares(int kingFrom, int kingTo, int& rookFrom, int& ro
 
 template <bool white>
 void makeMoveFor(int ply, const ScoredMove& sm) {
-  const SideLayout& own = white ? whiteLayout : blackLayout;
-  const SideLayout& other = white ? blackLayout : whiteLayout;
+  constexpr const SideLayout& own = white ? whiteLayout : blackLayout;
+  constexpr const SideLayout& other = white ? blackLayout : whiteLayout;
   const int colour = white ? 0 : 1;  // key colour of the mover
   const int sign = white ? 1 : -1;
   Move m = sm.move;
@@ -198,8 +198,8 @@ void makeMoveFor(int ply, const ScoredMove& sm) {
 
 template <bool white>
 void unmakeMoveFor(const ScoredMove& sm) {
-  const SideLayout& own = white ? whiteLayout : blackLayout;
-  const SideLayout& other = white ? blackLayout : whiteLayout;
+  constexpr const SideLayout& own = white ? whiteLayout : blackLayout;
+  constexpr const SideLayout& other = white ? blackLayout : whiteLayout;
   const int sign = white ? 1 : -1;
   Move m = sm.move;
   int from = moveFrom(m), to = moveTo(m);
