@@ -209,8 +209,11 @@ int32_t evaluate(int, int, int, int) {
     if (r >= enemy[0] && r >= enemy[1] && r >= enemy[2]) s -= 10 * r;
   }
 
-  if (whiteBishopCount == 2 && blackBishopCount < 2) s += bishopPairBonus[whitePawnCount];
-  if (blackBishopCount == 2 && whiteBishopCount < 2) s -= bishopPairBonus[blackPawnCount];
+  // A position set up by hand can hold more than eight pawns: they count as eight.
+  if (whiteBishopCount == 2 && blackBishopCount < 2)
+    s += bishopPairBonus[whitePawnCount < 8 ? whitePawnCount : 8];
+  if (blackBishopCount == 2 && whiteBishopCount < 2)
+    s -= bishopPairBonus[blackPawnCount < 8 ? blackPawnCount : 8];
 
   const Bitboard notWhite = ~board.whiteOccupied;
   const Bitboard notBlack = ~board.blackOccupied;
