@@ -13,6 +13,8 @@ unsigned char buffer[4096];
 int bufferStart = 0, bufferEnd = 0;
 int pushedBack = INPUT_EOF;
 bool endOfInput = false;
+// The last token ended at a newline: its line has no rest left.
+bool tokenEndedLine = false;
 // In-process text source (tests, fuzzing); null means descriptor 0.
 const char* textSource = nullptr;
 int textLength = 0, textPosition = 0;
@@ -65,6 +67,7 @@ void skipSpace() {
 }  // namespace
 
 int inputReadChar() {
+  tokenEndedLine = false;
   if (pushedBack != INPUT_EOF) {
     int c = pushedBack;
     pushedBack = INPUT_EOF;
@@ -86,6 +89,7 @@ bool inputReadToken(char* token, int size) {
     if (c != 0 && length < size - 1) token[length++] = (char)c;  // a NUL byte would end the text
   token[length] = '\0';
   // The white space that ended the token is consumed, as a stream read does.
+  tokenEndedLine = c == '\n';
   return length > 0 || c != INPUT_EOF;
 }
 
@@ -148,6 +152,10 @@ bool inputReadReal(double& value) {
 
 void inputReadRestOfLine(char* text, int size) {
   int length = 0;
+  if (tokenEndedLine) {
+    text[0] = '\0';
+    return;
+  }
   int c;
   while ((c = inputReadChar()) != INPUT_EOF && c != '\n')
     if (length < size - 1) text[length++] = (char)c;
@@ -171,4 +179,5 @@ void inputUseText(const char* text, int length) {
   bufferStart = bufferEnd = 0;
   pushedBack = INPUT_EOF;
   endOfInput = false;
+  tokenEndedLine = false;
 }
