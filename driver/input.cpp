@@ -163,7 +163,11 @@ void inputReadRestOfLine(char* text, int size) {
 }
 
 bool inputPending() {
-  if (pushedBack != INPUT_EOF || bufferStart < bufferEnd) return true;
+  if (pushedBack != INPUT_EOF) return true;
+  // White space read ahead with the last token (the rest of a "\r\n", blanks
+  // after a move) is not new input: only a waiting word interrupts a search.
+  for (int i = bufferStart; i < bufferEnd; i++)
+    if (!isSpace(buffer[i])) return true;
   if (textSource || endOfInput) return true;
   fd_set readable;
   FD_ZERO(&readable);
