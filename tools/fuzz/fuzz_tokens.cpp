@@ -1,0 +1,137 @@
+// libFuzzer target over the engine's token handling: each input is a session
+// of tokens fed to the token loop in-process, with up to two small files in
+// the working directory that "loadpos" and "createbook" can read.
+//
+// Input layout, split at the separator line "%%%\n":
+//   tokens                     no files at all
+//   pos %%% tokens             "pos" holds the first part
+//   pos %%% src %%% tokens     and "src" the second
+//
+// The target works in a temporary directory of its own (game logs and book
+// files land there), so corpus and artifact paths given to it must be
+// absolute; tools/fuzz/run.sh passes them so.
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "board/board.h"
+#include "book/book.h"
+#include "driver/engine.h"
+#include "driver/gamelog.h"
+#include "driver/input.h"
+#include "driver/state.h"
+#include "search/root.h"
+#include "search/tt.h"
+
+namespace {
+
+const char SEPARATOR[] = "%%%\n";
+const size_t SEPARATOR_LENGTH = sizeof SEPARATOR - 1;
+
+std::string workDir;
+
+void removeDirectoryFiles() {
+  DIR* dir = opendir(".");
+  if (!dir) return;
+  while (dirent* entry = readdir(dir)) {
+    if (!std::strcmp(entry->d_name, ".") || !std::strcmp(entry->d_name, "..")) continue;
+    unlink(entry->d_name);
+  }
+  closedir(dir);
+}
+
+void removeWorkDir() {
+  if (workDir.empty() || chdir(workDir.c_str()) != 0) return;
+  removeDirectoryFiles();
+  if (chdir("/") == 0) rmdir(workDir.c_str());
+}
+
+void writeFile(const char* name, const uint8_t* data, size_t size) {
+  FILE* file = std::fopen(name, "wb");
+  if (!file) std::abort();  // the harness's own directory must work
+  if (size) std::fwrite(data, 1, size, file);
+  std::fclose(file);
+}
+
+const uint8_t* findSeparator(const uint8_t* begin, const uint8_t* end) {
+  if ((size_t)(end - begin) < SEPARATOR_LENGTH) return nullptr;
+  for (const uint8_t* p = begin; p + SEPARATOR_LENGTH <= end; p++)
+    if (!std::memcmp(p, SEPARATOR, SEPARATOR_LENGTH)) return p;
+  return nullptr;
+}
+
+void initialiseOnce() {
+  const char* base = std::getenv("ZERDO_TMPDIR");
+  std::string pattern = std::string(base && *base ? base : "/tmp") + "/zerdo-fuzz-XXXXXX";
+  if (!mkdtemp(&pattern[0]) || chdir(pattern.c_str()) != 0) {
+    std::perror("zerdo fuzz: temporary directory");
+    std::abort();
+  }
+  workDir = pattern;
+  std::atexit(removeWorkDir);
+  // The engine's output is not looked at; only how it ends.
+  if (!std::freopen("/dev/null", "w", stdout)) std::abort();
+  initBoard(false);
+  if (!createTranspositionTable(1)) std::abort();
+}
+
+// No book, as after start-up in an empty directory. Also done after each
+// input, so that libFuzzer's leak check sees every allocation released.
+void releaseBook() {
+  std::free(bookTable);
+  bookTable = nullptr;
+  bookSize = 0;
+  bookMask = 0;
+  bookLoaded = false;
+}
+
+// The engine as it is right after start-up in an empty directory.
+void resetEngine() {
+  resetDriverState();
+  resetBoard();
+  computeDerivedState();
+  releaseBook();
+  randPercent = 0;
+  std::srand(1);
+  transpositionTable.dirty = true;
+  clearTranspositionTable();
+  fixedDepthLimit = 0;
+  pollStandardInput = true;
+  gameLogCounter = 0;
+  startNewGameLog(gameLog);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static bool initialised = false;
+  if (!initialised) {
+    initialiseOnce();
+    initialised = true;
+  }
+  removeDirectoryFiles();
+  resetEngine();
+
+  const uint8_t* end = data + size;
+  const uint8_t* tokens = data;
+  if (const uint8_t* first = findSeparator(data, end)) {
+    writeFile("pos", data, first - data);
+    tokens = first + SEPARATOR_LENGTH;
+    if (const uint8_t* second = findSeparator(tokens, end)) {
+      writeFile("src", tokens, second - tokens);
+      tokens = second + SEPARATOR_LENGTH;
+    }
+  }
+  inputUseText((const char*)tokens, (int)(end - tokens));
+  runTokenLoop();
+  inputUseText("", 0);
+  releaseBook();
+  return 0;
+}
