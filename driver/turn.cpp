@@ -14,6 +14,7 @@
 #include "notation/output.h"
 #include "notation/parse.h"
 #include "search/root.h"
+#include "search/search.h"
 #include "search/state.h"
 #include "search/timeman.h"
 
@@ -81,7 +82,20 @@ void logStatistics() {
   logLine(gameLog, "eps: %dk", evaluationCount / seconds / 1000);
 }
 
+// One king a side and the side that has just moved not in check. A position
+// set up by hand may break either; the board cannot represent a taken king,
+// so no move is played from such a position.
+bool positionIsPlayable(int side) {
+  if (popCount(board.whiteKing) != 1 || popCount(board.blackKing) != 1) return false;
+  return inCheck(1 - side) == 0;
+}
+
 bool engineTurn(const char* token, char* replyText) {
+  if (!positionIsPlayable(sideToMove)) {
+    setReply(replyText, "Error (illegal position): %s", token);
+    logLine(gameLog, "%s", replyText);
+    return false;
+  }
   gameMoves.count = 0;
   generateCaptures(1, sideToMove, gameMoves);
   generateQuietMoves(1, sideToMove, gameMoves);
@@ -140,6 +154,11 @@ bool playUserMove(const char* token, char* replyText) {
     logLine(gameLog, "%s", replyText);
     return false;
   }
+  if (!positionIsPlayable(sideToMove)) {
+    setReply(replyText, "Illegal move (illegal position): %s", token);
+    logLine(gameLog, "%s", replyText);
+    return false;
+  }
   gameMoves.count = 0;
   generateCaptures(1, sideToMove, gameMoves);
   generateQuietMoves(1, sideToMove, gameMoves);
@@ -187,29 +206,16 @@ void playGameMove(ScoredMove move, int side) {
 
 bool undoGameMove() {
   if (board.gamePly == 0) return false;
-  sideToMove = 1 - sideToMove;
-  unmakeMove(1, board.moveHistory[board.gamePly - 1], sideToMove);
+  ScoredMove last = board.moveHistory[board.gamePly - 1];
+  // The man on the move's square tells who played it: after "white" or
+  // "black" the side to move need not be the other one.
+  sideToMove = board.squares[moveTo(last.move)] > 0 ? 1 : 0;
+  unmakeMove(1, last, sideToMove);
   setRootEnPassantFromHistory();
   return true;
 }
 
-DrawReason checkDrawByRule(int) {
-  if (board.halfmoveClock >= 100) return DrawByFiftyMoves;
-  if (board.whiteTypeCount[0] == 0 && board.blackTypeCount[0] == 0) {
-    if (board.whiteMaterial <= 499 && board.blackMaterial <= 499) return DrawByMaterial;
-    if (board.whiteMaterial == 640 && board.whiteTypeCount[1] == 2 && board.blackMaterial == 640 &&
-        board.blackTypeCount[1] == 2)
-      return DrawByMaterial;
-  }
-  int n = board.gamePly;
-  if (n <= 2) return NoDraw;
-  int lowest = n - board.halfmoveClock;
-  if (lowest < 0) lowest = 0;
-  int equal = 0;
-  for (int i = n - 2; i >= lowest; i -= 2)
-    if (board.hashHistory[i] == board.hashKey && ++equal == 2) return DrawByRepetition;
-  return NoDraw;
-}
+DrawReason checkDrawByRule(int) { return (DrawReason)drawRuleReason(); }
 
 bool handleToken(const char* token, char* replyText) {
   logLine(gameLog, "force = %d", forceMode ? 1 : 0);

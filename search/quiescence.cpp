@@ -7,17 +7,6 @@
 #include "search/search.h"
 #include "search/state.h"
 
-namespace {
-
-inline void adoptChildLine(int ply) {
-  pvEnd[ply] = pvEnd[ply + 1];
-  pvTable[ply][ply] = board.currentMoves.moves[ply];
-  for (int column = ply + 1; column <= pvEnd[ply + 1] && column < MAX_PLY; column++)
-    pvTable[ply][column] = pvTable[ply + 1][column];
-}
-
-}  // namespace
-
 int32_t quiescence(int ply, int side, int alpha, int beta) {
   if (ply > 58) return beta;
   nodeCount++;

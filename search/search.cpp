@@ -14,23 +14,27 @@
 
 bool pollStandardInput = true;  // declared in search/root.h
 
-bool isDraw() {
-  if (board.halfmoveClock >= 100) return true;
+int drawRuleReason() {
+  if (board.halfmoveClock >= 100) return 5;
   if (board.whiteTypeCount[0] == 0 && board.blackTypeCount[0] == 0) {
-    if (board.whiteMaterial <= 499 && board.blackMaterial <= 499) return true;
+    if (board.whiteMaterial <= 499 && board.blackMaterial <= 499) return 2;
+    // Two knights each and nothing else; two knights against a bare king can still mate.
     if (board.whiteMaterial == 640 && board.whiteTypeCount[1] == 2 && board.blackMaterial == 640 &&
         board.blackTypeCount[1] == 2)
-      return true;
+      return 2;
   }
+  // The same placement twice before, same side to move, since the last irreversible move.
   int n = board.gamePly;
-  if (n <= 2) return false;
+  if (n <= 2) return 0;
   int lowest = n - board.halfmoveClock;
   if (lowest < 0) lowest = 0;
   int repetitions = 0;
   for (int i = n - 2; i >= lowest; i -= 2)
-    if (board.hashHistory[i] == board.hashKey && ++repetitions == 2) return true;
-  return false;
+    if (board.hashHistory[i] == board.hashKey && ++repetitions == 2) return 1;
+  return 0;
 }
+
+bool isDraw() { return drawRuleReason() != 0; }
 
 void pollClockAndInput() {
   if (nodeCount % 256 != 255) return;
@@ -39,13 +43,6 @@ void pollClockAndInput() {
 }
 
 namespace {
-
-inline void adoptChildLine(int ply) {
-  pvTable[ply][ply] = board.currentMoves.moves[ply];
-  pvEnd[ply] = pvEnd[ply + 1];
-  for (int column = ply + 1; column <= pvEnd[ply + 1] && column < MAX_PLY; column++)
-    pvTable[ply][column] = pvTable[ply + 1][column];
-}
 
 inline bool isFullWindow(int ply, int alpha, int beta) {
   if (ply & 1) return alpha == root_alpha && beta == root_beta;

@@ -1,6 +1,19 @@
 #pragma once
 #include <cstdint>
 
+#include "board/board.h"
+#include "search/state.h"
+
 int32_t pvSearch(int depth, int ply, int side, int alpha, int beta, bool allowNull);
 int32_t quiescence(int ply, int side, int alpha, int beta);
 bool isDraw();
+// Which draw rule the position meets: 0 none, 1 repetition, 2 material, 5 fifty moves.
+int drawRuleReason();
+
+// The move searched at ply becomes the ply's line, followed by the child's line.
+inline void adoptChildLine(int ply) {
+  pvTable[ply][ply] = board.currentMoves.moves[ply];
+  pvEnd[ply] = pvEnd[ply + 1];
+  for (int column = ply + 1; column <= pvEnd[ply + 1] && column < MAX_PLY; column++)
+    pvTable[ply][column] = pvTable[ply + 1][column];
+}
