@@ -120,9 +120,31 @@ inline Men played(Men men, const std::string& move) {
   return men;
 }
 
-inline Men played(Men men, const std::vector<std::string>& moves) {
+inline Men playedAll(Men men, const std::vector<std::string>& moves) {
   for (const std::string& m : moves) men = played(men, m);
   return men;
+}
+
+// Edit-mode tokens that set up the men of a placement from an empty board
+// ("edit", "#", the White men, "c", the Black men, "."); the side to move is
+// left as it was.
+inline std::string editInput(const std::string& placement) {
+  Men men = menOf(placement);
+  std::string white, black;
+  static const char letters[] = " PNBRQK";
+  for (int s = 0; s < 64; s++) {
+    if (men.sq[s] == 0) continue;
+    std::string word = std::string(1, letters[std::abs(men.sq[s])]) + (char)('a' + s % 8) + (char)('8' - s / 8);
+    (men.sq[s] > 0 ? white : black) += word + "\n";
+  }
+  return "edit\n#\n" + white + "c\n" + black + ".\n";
+}
+
+inline int editTokenCount(const std::string& placement) {
+  Men men = menOf(placement);
+  int count = 4;
+  for (int s = 0; s < 64; s++) count += men.sq[s] != 0;
+  return count;
 }
 
 // The "board" command's dump on standard output.

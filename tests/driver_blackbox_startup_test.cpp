@@ -154,7 +154,7 @@ TEST(DriverStartup, RunsWithoutALogInAnUnwritableDirectory) {
   ASSERT_TRUE(reply.ok) << r.out;
   std::string rest;
   for (size_t i = reply.next; i < lines.size(); i++) rest += lines[i] + "\n";
-  EXPECT_EQ(rest, boardDump(played(initialMen(), {"e2e4", reply.move})) + "\n\n");
+  EXPECT_EQ(rest, boardDump(playedAll(initialMen(), {"e2e4", reply.move})) + "\n\n");
   EXPECT_TRUE(r.files.empty());
 }
 
