@@ -4,10 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "board/board.h"
+#include "driver/engine.h"
+#include "driver/input.h"
+#include "driver/state.h"
 #include "eval/evaluate.h"
+#include "scratch_dir.h"
 #include "search/state.h"
+#include "search/tt.h"
 #include "test_support.h"
 
 namespace {
@@ -50,6 +56,103 @@ TEST(FuzzFindings, BishopPairWithMoreThanEightPawns) {
     int score = evaluate(1, 1, -INFINITE_SCORE, INFINITE_SCORE);
     EXPECT_EQ(score, -evaluateMirrored());
   }
+}
+
+// The token loop run in-process on a text, in a scratch directory (it writes
+// the game log), from the initial position with the settings of start-up.
+class FuzzFindingsSession : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setInitialPosition();
+    resetDriverState();
+    if (!transpositionTable.whiteEntries) {
+      StreamCapture quiet(1);
+      ASSERT_TRUE(createTranspositionTable(1));
+    }
+  }
+  void TearDown() override { resetDriverState(); }
+
+  // Standard output of the session.
+  std::string run(const std::string& text) {
+    StreamCapture out(1);
+    inputUseText(text.data(), (int)text.size());
+    runTokenLoop();
+    inputUseText("", 0);
+    return out.finish();
+  }
+
+  ScratchDir dir;
+};
+
+bool sameMen(const Board& a, const Board& b) {
+  return !std::memcmp(a.squares, b.squares, sizeof a.squares) && a.hashKey == b.hashKey &&
+         a.whiteOccupied == b.whiteOccupied && a.blackOccupied == b.blackOccupied &&
+         a.whitePawns == b.whitePawns && a.blackPawns == b.blackPawns && a.occupied == b.occupied &&
+         a.whiteMaterial == b.whiteMaterial && a.blackMaterial == b.blackMaterial;
+}
+
+// After "white" or "black" the side to move need not be the one that did
+// not play the last move; "undo" must take the move back as its mover made
+// it, not turn a White pawn into a Black one.
+TEST_F(FuzzFindingsSession, UndoAfterSideSwitchTakesBackTheMoverMove) {
+  struct Case {
+    const char* tokens;
+    int sideAfter;
+  } cases[] = {
+      {"xboard\nforce\ne2e4\nwhite\nundo\n", 1},
+      {"xboard\nforce\ne2e4\ne7e5\nblack\nundo\nundo\n", 1},
+      {"xboard\nforce\ne2e4\ne7e5\nundo\nundo\n", 1},  // no switch: as ever
+      {"xboard\nforce\ne2e4\nwhite\nd2d4\nremove\n", 1},
+  };
+  static Board initial;
+  setInitialPosition();
+  initial = board;
+  for (const Case& c : cases) {
+    setInitialPosition();
+    resetDriverState();
+    run(c.tokens);
+    EXPECT_TRUE(sameMen(board, initial)) << c.tokens;
+    EXPECT_EQ(board.gamePly, 0) << c.tokens;
+    EXPECT_EQ(sideToMove, c.sideAfter) << c.tokens;
+  }
+}
+
+// A position with a king missing, two kings, or the side that has just
+// moved in check would let a king be taken, which leaves the board
+// inconsistent: neither the engine's turn nor a user's move is played from
+// it, and the board stays as it was set up.
+TEST_F(FuzzFindingsSession, NoMoveFromAnUnplayablePosition) {
+  struct Case {
+    const char* setup;
+    const char* token;
+    const char* reply;
+  } cases[] = {
+      {"edit\n#\nKe1\nRe7\nc\nKe8\n.\n", "go", "Error (illegal position): go"},
+      {"edit\n#\nKe1\nRe7\nc\nKe8\n.\nforce\n", "e7e8", "Illegal move (illegal position): e7e8"},
+      {"edit\n#\nKe1\nRa7\n.\n", "go", "Error (illegal position): go"},
+      {"edit\n#\nKe1\nRa7\n.\n", "e1e2", "Illegal move (illegal position): e1e2"},
+      {"edit\n#\nKe1\nKh1\nc\nKe8\n.\n", "go", "Error (illegal position): go"},
+      {"edit\n#\nRa1\nc\nKe8\n.\nblack\n", "go", "Error (illegal position): go"},
+      // Not only edit mode: "white" after a check hands the move to the checker.
+      {"force\ne2e4\nf7f6\nd1h5\nwhite\n", "go", "Error (illegal position): go"},
+  };
+  for (const Case& c : cases) {
+    setInitialPosition();
+    resetDriverState();
+    run(std::string("xboard\n") + c.setup);
+    static Board before;
+    before = board;
+    std::string out = run(std::string(c.token) + "\n");
+    EXPECT_NE(out.find(std::string(c.reply) + "\n"), std::string::npos) << c.setup << out;
+    EXPECT_EQ(("\n" + out).find("\nmove "), std::string::npos) << c.setup << out;
+    EXPECT_TRUE(sameMen(board, before)) << c.setup;
+    EXPECT_EQ(board.gamePly, before.gamePly) << c.setup;
+  }
+  // A sound set-up is played as before.
+  setInitialPosition();
+  resetDriverState();
+  std::string out = run("xboard\nedit\n#\nKe1\nRa7\nc\nKe8\n.\ngo\n");
+  EXPECT_NE(out.find("\nmove "), std::string::npos) << out;
 }
 
 }  // namespace

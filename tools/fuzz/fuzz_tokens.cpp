@@ -108,6 +108,45 @@ void resetEngine() {
   startNewGameLog(gameLog);
 }
 
+// Outside edit mode the derived state must be what the men imply: anything
+// else is a corrupted board, reported as a crash.
+void checkBoardConsistent() {
+  if (editMode) return;
+  static Board played;
+  played = board;
+  clearBoard();
+  std::memcpy(board.squares, played.squares, sizeof board.squares);
+  computeDerivedState();
+  const Board& rebuilt = board;
+  bool same = played.occupied == rebuilt.occupied && played.occupiedRot90 == rebuilt.occupiedRot90 &&
+              played.occupiedRotA1H8 == rebuilt.occupiedRotA1H8 &&
+              played.occupiedRotA8H1 == rebuilt.occupiedRotA8H1 &&
+              played.whiteOccupied == rebuilt.whiteOccupied &&
+              played.blackOccupied == rebuilt.blackOccupied && played.emptySquares == rebuilt.emptySquares &&
+              played.whitePawns == rebuilt.whitePawns && played.blackPawns == rebuilt.blackPawns &&
+              played.whiteKnights == rebuilt.whiteKnights && played.blackKnights == rebuilt.blackKnights &&
+              played.whiteBishops == rebuilt.whiteBishops && played.blackBishops == rebuilt.blackBishops &&
+              played.whiteRooks == rebuilt.whiteRooks && played.blackRooks == rebuilt.blackRooks &&
+              played.whiteQueens == rebuilt.whiteQueens && played.blackQueens == rebuilt.blackQueens &&
+              played.whiteKing == rebuilt.whiteKing && played.blackKing == rebuilt.blackKing &&
+              played.whitePieceCount == rebuilt.whitePieceCount &&
+              played.blackPieceCount == rebuilt.blackPieceCount &&
+              !std::memcmp(played.whiteTypeCount, rebuilt.whiteTypeCount, sizeof rebuilt.whiteTypeCount) &&
+              !std::memcmp(played.blackTypeCount, rebuilt.blackTypeCount, sizeof rebuilt.blackTypeCount) &&
+              played.whiteMaterial == rebuilt.whiteMaterial && played.blackMaterial == rebuilt.blackMaterial &&
+              played.hashKey == rebuilt.hashKey;
+  // A king's square is tracked only where there is exactly one.
+  if (__builtin_popcountll(rebuilt.whiteKing) == 1 && played.whiteKingSquare != rebuilt.whiteKingSquare)
+    same = false;
+  if (__builtin_popcountll(rebuilt.blackKing) == 1 && played.blackKingSquare != rebuilt.blackKingSquare)
+    same = false;
+  board = played;
+  if (!same) {
+    std::fprintf(stderr, "zerdo fuzz: the board's derived state no longer matches its men\n");
+    std::abort();
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -132,6 +171,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   inputUseText((const char*)tokens, (int)(end - tokens));
   runTokenLoop();
   inputUseText("", 0);
+  checkBoardConsistent();
   releaseBook();
   return 0;
 }
