@@ -90,6 +90,27 @@ bool positionIsPlayable(int side) {
   return inCheck(1 - side) == 0;
 }
 
+// The interface takes "1/2-1/2" as a claim under the rules of chess and
+// forfeits the game of a false one. The search's repetition rule takes the
+// placement of the men alone for the position; a claim also needs the same
+// castling rights each time.
+bool repeatedWithSameRights() {
+  int n = board.gamePly;
+  int lowest = n - board.halfmoveClock;
+  if (lowest < 0) lowest = 0;
+  int repetitions = 0;
+  for (int i = n - 2; i >= lowest; i -= 2)
+    if (board.hashHistory[i] == board.hashKey && board.castleHistory[i] == board.castleFlags &&
+        ++repetitions == 2)
+      return true;
+  return false;
+}
+
+bool drawClaimHolds(DrawReason reason) {
+  if (reason == DrawByRepetition) return repeatedWithSameRights();
+  return reason != NoDraw;
+}
+
 bool engineTurn(const char* token, char* replyText) {
   if (!positionIsPlayable(sideToMove)) {
     setReply(replyText, "Error (illegal position): %s", token);
@@ -108,7 +129,7 @@ bool engineTurn(const char* token, char* replyText) {
     logLine(gameLog, "%s", replyText);
     return false;
   }
-  if (checkDrawByRule(sideToMove) != NoDraw) {
+  if (drawClaimHolds(checkDrawByRule(sideToMove))) {
     std::strcpy(replyText, "1/2-1/2\n");
     logLine(gameLog, "%s", replyText);
     return false;

@@ -1,0 +1,80 @@
+// The engine's "1/2-1/2" is a draw claim to the interface, which forfeits
+// the game of a false one (xboard does). The engine claims only draws that
+// the rules of chess grant; the search's wider draw rules stay as they are.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "board/board.h"
+#include "driver/engine.h"
+#include "driver/input.h"
+#include "driver/state.h"
+#include "scratch_dir.h"
+#include "search/tt.h"
+#include "test_support.h"
+
+namespace {
+
+class DrawClaim : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setInitialPosition();
+    resetDriverState();
+    if (!transpositionTable.whiteEntries) {
+      StreamCapture quiet(1);
+      ASSERT_TRUE(createTranspositionTable(1));
+    }
+  }
+  void TearDown() override { resetDriverState(); }
+
+  // Standard output of an in-process session on the text.
+  std::string run(const std::string& text) {
+    StreamCapture out(1);
+    inputUseText(text.data(), (int)text.size());
+    runTokenLoop();
+    inputUseText("", 0);
+    return out.finish();
+  }
+
+  ScratchDir dir;
+};
+
+int claims(const std::string& out) {
+  int count = 0;
+  for (size_t at = out.find("1/2-1/2"); at != std::string::npos; at = out.find("1/2-1/2", at + 1))
+    count++;
+  return count;
+}
+
+bool endsWith(const std::string& text, const std::string& tail) {
+  return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// Moves in force mode: the last one is answered with the claim or with the
+// empty line alone.
+TEST_F(DrawClaim, RepetitionCountsOnlyPositionsWithTheSameCastlingRights) {
+  const std::string rookOut = "g1h3\ng8h6\nh1g1\nh8g8\ng1h1\ng8h8\n";
+  const std::string rookShuffle = "h1g1\nh8g8\ng1h1\ng8h8\n";
+  struct Case {
+    std::string moves;
+    bool claimed;
+  } cases[] = {
+      // The men stand as after 1. Nh3 Nh6 for the third time, but the first
+      // time both sides could still castle king-side.
+      {rookOut + rookShuffle, false},
+      // Rooks on g1 and g8 for the third time, always without the rights.
+      {rookOut + rookShuffle + "h1g1\nh8g8\n", true},
+      // Knights out and back twice: the rights never change.
+      {"g1f3\ng8f6\nf3g1\nf6g8\ng1f3\ng8f6\nf3g1\nf6g8\n", true},
+  };
+  for (const Case& c : cases) {
+    setInitialPosition();
+    resetDriverState();
+    std::string out = run("xboard\nforce\n" + c.moves);
+    std::string last = c.moves.substr(c.moves.size() - 5);
+    EXPECT_EQ(claims(out), c.claimed ? 1 : 0) << c.moves << out;
+    EXPECT_TRUE(endsWith(out, last + (c.claimed ? "1/2-1/2\n\n" : "\n"))) << c.moves << out;
+  }
+}
+
+}  // namespace
