@@ -91,9 +91,11 @@ bool positionIsPlayable(int side) {
 }
 
 // The interface takes "1/2-1/2" as a claim under the rules of chess and
-// forfeits the game of a false one. The search's repetition rule takes the
-// placement of the men alone for the position; a claim also needs the same
-// castling rights each time.
+// forfeits the game of a false one. The draw rules of the search are wider:
+// they take the placement of the men alone for the position, and call two
+// minor pieces or two knight pairs a draw. A claim is made only where the
+// rules of chess agree: a repetition with the same castling rights each time,
+// or material with which neither side can ever mate.
 bool repeatedWithSameRights() {
   int n = board.gamePly;
   int lowest = n - board.halfmoveClock;
@@ -106,8 +108,18 @@ bool repeatedWithSameRights() {
   return false;
 }
 
+bool noMatePossible() {
+  if (board.whiteMaterial == 0 || board.blackMaterial == 0) return true;
+  // A bishop each and nothing else: dead only with both on one colour.
+  if (board.whiteMaterial != pieceValue[BISHOP] || board.blackMaterial != pieceValue[BISHOP])
+    return false;
+  Bitboard bishops = board.whiteBishops | board.blackBishops;
+  return (bishops & lightSquares) == 0 || (bishops & darkSquares) == 0;
+}
+
 bool drawClaimHolds(DrawReason reason) {
   if (reason == DrawByRepetition) return repeatedWithSameRights();
+  if (reason == DrawByMaterial) return noMatePossible();
   return reason != NoDraw;
 }
 

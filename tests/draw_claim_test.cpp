@@ -77,4 +77,27 @@ TEST_F(DrawClaim, RepetitionCountsOnlyPositionsWithTheSameCastlingRights) {
   }
 }
 
+TEST_F(DrawClaim, MaterialOnlyWhereNeitherSideCanMate) {
+  struct Case {
+    const char* men;  // edit sub-commands: White men, "c", Black men
+    bool claimed;
+  } cases[] = {
+      {"Ke2\nc\nKe6\n", true},
+      {"Ke2\nBc3\nc\nKe6\n", true},
+      {"Ke2\nc\nKe6\nNf1\n", true},
+      {"Ke2\nBc3\nc\nKe6\nBf8\n", true},  // both bishops on dark squares
+      {"Ke2\nBc3\nc\nKe6\nBe8\n", false},  // dark and light
+      {"Ke2\nBc3\nc\nKe6\nNf1\n", false},
+      {"Ke2\nNc3\nc\nKe6\nNf1\n", false},
+      {"Ke2\nNc3\nNd3\nc\nKe6\nNf1\nNg1\n", false},
+  };
+  for (const Case& c : cases) {
+    setInitialPosition();
+    resetDriverState();
+    std::string out = run(std::string("xboard\nforce\nedit\n#\n") + c.men + ".\ne2f2\n");
+    EXPECT_EQ(claims(out), c.claimed ? 1 : 0) << c.men << out;
+    EXPECT_TRUE(endsWith(out, c.claimed ? "e2f2\n1/2-1/2\n\n" : "e2f2\n\n")) << c.men << out;
+  }
+}
+
 }  // namespace
