@@ -9,15 +9,13 @@ namespace {
 
 const Men kInitial = initialMen();
 
-const char kStatusRe[] = "\\d+ -?\\d+ \\d+ \\d+ ([a-h][1-8][a-h][1-8] )+";
+const char kStatusRe[] = "%d %d %d %d %v";
 
 // The lines an analysis may print: progress, thinking (with its "("),
 // fail high and low, and the status line.
 bool isAnalysisLine(const std::string& line) {
-  return matches(line, "stat01: \\d+ \\d+ \\d+ \\d+ \\d+") ||
-         matches(line, "\\d+ -?\\d+ \\d+ \\d+ \\(([a-h][1-8][a-h][1-8] )+") ||
-         matches(line, "\\d+ -?\\d+ \\d+ \\d+ \\([a-h][1-8][a-h][1-8]!") || matches(line, kFailLowRe) ||
-         matches(line, kStatusRe);
+  return matches(line, "stat01: %d %d %d %d %d") || matches(line, "%d %d %d %d (%v") ||
+         matches(line, "%d %d %d %d (%m!") || matches(line, kFailLowRe) || matches(line, kStatusRe);
 }
 
 // Lines [from, to) are analysis lines; returns how many are status lines.

@@ -179,14 +179,11 @@ TEST(DriverCommands, GoInConsoleModeAnnouncesMyMove) {
   const std::string greeting =
       "Blanc (1): tellics set 1 Zerdo v2.2.3 QL\ntellics say Hello from Zerdo v2.2.3 QL\n";
   ASSERT_EQ(out.substr(0, greeting.size()), greeting);
-  std::smatch m;
   std::string tail = out.substr(out.rfind("\n\nd: "));
-  ASSERT_TRUE(std::regex_match(tail, m,
-                               std::regex("\n\nd: \\d+ s: +-?\\d+\\.\\d\\d nps: \\d+ c: ((?:[a-h][1-8][a-h][1-8] )+)\n"
-                                          "\nMy move ([a-h][1-8][a-h][1-8])\nNoir \\(1\\): \n")))
-      << tail;
-  EXPECT_EQ(m[1].str().substr(0, 4), m[2].str());
-  EXPECT_TRUE(contains(r.files["game.002"], "\nMy move: " + m[2].str() + "\n"));
+  ASSERT_TRUE(matches(tail, "\n\nd: %d s:%_%f nps: %d c: %v\n\nMy move %m\nNoir (1): \n")) << tail;
+  std::string move = tail.substr(tail.find("My move ") + 8, 4);
+  EXPECT_EQ(tail.substr(tail.find(" c: ") + 4, 4), move);
+  EXPECT_TRUE(contains(r.files["game.002"], "\nMy move: " + move + "\n"));
 }
 
 }  // namespace

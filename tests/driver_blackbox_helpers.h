@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -223,15 +222,84 @@ inline int countOf(const std::string& text, const std::string& part) {
   return n;
 }
 
-inline bool matches(const std::string& line, const char* pattern) {
-  return std::regex_match(line, std::regex(pattern));
+namespace detail {
+
+inline bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+inline bool isMove(const char* t) {
+  return t[0] >= 'a' && t[0] <= 'h' && t[1] >= '1' && t[1] <= '8' && t[2] >= 'a' && t[2] <= 'h' && t[3] >= '1' &&
+         t[3] <= '8';
 }
 
-// Regular expressions of the engine-protocol search lines.
-const char kMoveRe[] = "[a-h][1-8][a-h][1-8]";
-const char kThinkingRe[] = "\\d+ -?\\d+ \\d+ \\d+ ([a-h][1-8][a-h][1-8] )+";
-const char kFailHighRe[] = "\\d+ -?\\d+ \\d+ \\d+ [a-h][1-8][a-h][1-8]!";
-const char kFailLowRe[] = "\\d+ -?\\d+ \\d+ \\d+ [a-h][1-8][a-h][1-8]\\?";
+inline bool likeAt(const char* t, const char* p) {
+  for (;;) {
+    if (*p == '\0') return *t == '\0';
+    if (*p != '%') {
+      if (*t != *p) return false;
+      t++, p++;
+      continue;
+    }
+    char kind = p[1];
+    p += 2;
+    switch (kind) {
+      case '%':
+        if (*t++ != '%') return false;
+        break;
+      case '*':
+        for (;; t++) {
+          if (likeAt(t, p)) return true;
+          if (*t == '\0') return false;
+        }
+      case '_':
+        while (*t == ' ') t++;
+        break;
+      case 'd':
+      case 'f':
+        if (*t == '-') t++;
+        if (!isDigit(*t)) return false;
+        while (isDigit(*t)) t++;
+        if (kind == 'f') {
+          if (t[0] != '.' || !isDigit(t[1]) || !isDigit(t[2])) return false;
+          t += 3;
+        }
+        break;
+      case 'm':
+        if (!isMove(t)) return false;
+        t += 4;
+        break;
+      case 'v':
+        if (!isMove(t) || t[4] != ' ') return false;
+        do t += 5;
+        while (isMove(t) && t[4] == ' ');
+        break;
+      default:
+        ADD_FAILURE() << "bad pattern item %" << kind;
+        return false;
+    }
+  }
+}
+
+}  // namespace detail
+
+// Whether the whole text fits a pattern: literal characters and
+//   %d an integer (optional minus sign), %f one with two decimals,
+//   %m a move in coordinate form, %v a variation (moves each followed by a blank),
+//   %_ blanks (none or more), %* any text, %% a percent sign.
+inline bool matches(const std::string& text, const std::string& pattern) {
+  return detail::likeAt(text.c_str(), pattern.c_str());
+}
+
+// A text as a pattern that matches only itself.
+inline std::string literal(const std::string& text) {
+  std::string pattern;
+  for (char c : text) pattern += c == '%' ? "%%" : std::string(1, c);
+  return pattern;
+}
+
+// Shapes of the engine-protocol search lines.
+const char kThinkingRe[] = "%d %d %d %d %v";
+const char kFailHighRe[] = "%d %d %d %d %m!";
+const char kFailLowRe[] = "%d %d %d %d %m?";
 
 // The engine's answer in engine-protocol mode after a searched move: the
 // search's lines, the report line, the whisper line and "move ...".
@@ -255,29 +323,27 @@ inline XboardReply readXboardReply(const std::vector<std::string>& lines, size_t
     ADD_FAILURE() << "no search lines at line " << from;
     return reply;
   }
-  std::smatch m;
   const std::string& report = lines[i - 1];
-  static const std::regex reportRe("(\\d+) (-?\\d+) (\\d+) (\\d+) ((?:[a-h][1-8][a-h][1-8] )+)");
-  if (!std::regex_match(report, m, reportRe)) {
+  int elapsed = 0, used = 0;
+  if (!matches(report, kThinkingRe) ||
+      std::sscanf(report.c_str(), "%d %d %d %d %n", &reply.depth, &reply.score, &elapsed, &reply.nodes, &used) != 4) {
     ADD_FAILURE() << "report line: " << report;
     return reply;
   }
-  reply.depth = std::stoi(m[1]);
-  reply.score = std::stoi(m[2]);
-  reply.nodes = std::stoi(m[4]);
-  reply.pv = m[5];
+  reply.pv = report.substr(used);
   if (whisper) {
     char expected[100];
     std::snprintf(expected, sizeof expected, "tellics whisper ply=%d; eval=%7.2f; nps=", reply.depth,
                   reply.score * 0.01);
     if (lines[i].compare(0, std::strlen(expected), expected) != 0 ||
-        !matches(lines[i].substr(std::strlen(expected)), "\\d+k")) {
+        !matches(lines[i].substr(std::strlen(expected)), "%dk")) {
       ADD_FAILURE() << "whisper line: " << lines[i] << "\nexpected " << expected << "...k";
       return reply;
     }
     i++;
   }
-  if (i >= lines.size() || !matches(lines[i], "move [a-h][1-8][a-h][1-8][rbn]?")) {
+  if (i >= lines.size() || !(matches(lines[i], "move %m") || matches(lines[i], "move %mr") ||
+                             matches(lines[i], "move %mb") || matches(lines[i], "move %mn"))) {
     ADD_FAILURE() << "move line: " << (i < lines.size() ? lines[i] : "<none>");
     return reply;
   }

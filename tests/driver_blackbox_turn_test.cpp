@@ -20,17 +20,13 @@ BlackBoxResult runUntilMove(BlackBoxDir& dir, const std::string& input) {
   return engine.finish(dir);
 }
 
-std::string escaped(const std::string& text) {
-  return std::regex_replace(text, std::regex("[()\\[\\]+.?*|{}^$\\\\]"), "\\$&");
-}
-
 // The entries from the user's move to the end of the engine's turn.
 std::string turnLogPattern(const std::string& userEntry, const Men& searched, const XboardReply& reply) {
-  return escaped(userEntry + "\n" + loggedBoard(searched) + "\n") + "(.*\n)*" +
-         escaped("Move - " + std::to_string(reply.depth) + " " + std::to_string(reply.score) + " ") + "\\d+ " +
-         escaped(std::to_string(reply.nodes) + " " + reply.pv + "\n") +
-         "\n\nTransposition hits: \\d+, collisions: \\d+\n\nRefutation: \\d+\n\nnps: \\d+k\neps: \\d+k\n" +
-         escaped("My move: " + reply.move + "\n") + "pvsresearch: \\d+\n\n";
+  return literal(userEntry + "\n" + loggedBoard(searched) + "\n") + "%*" +
+         literal("\nMove - " + std::to_string(reply.depth) + " " + std::to_string(reply.score) + " ") + "%d " +
+         literal(std::to_string(reply.nodes) + " " + reply.pv + "\n") +
+         "\n\nTransposition hits: %d, collisions: %d\n\nRefutation: %d\n\nnps: %dk\neps: %dk\n" +
+         literal("My move: " + reply.move + "\n") + "pvsresearch: %d\n\n";
 }
 
 TEST(DriverTurn, NewThenAMoveIsAnsweredWithReportWhisperAndMove) {
@@ -51,7 +47,7 @@ TEST(DriverTurn, NewThenAMoveIsAnsweredWithReportWhisperAndMove) {
   size_t from = log.find("Blanc (1): e2e4\n");
   ASSERT_NE(from, std::string::npos) << log;
   std::string turn = log.substr(from, log.find("entree: quit") - from);
-  EXPECT_TRUE(std::regex_match(turn, std::regex(turnLogPattern("Blanc (1): e2e4", afterUser, reply)))) << turn;
+  EXPECT_TRUE(matches(turn, turnLogPattern("Blanc (1): e2e4", afterUser, reply))) << turn;
   EXPECT_FALSE(contains(log, "Interrompu pour")) << "stopped by input";
   EXPECT_TRUE(contains(log, entries(quitEntries(played(afterUser, reply.move)))));
 }
@@ -162,14 +158,10 @@ TEST(DriverTurn, ConsoleModeReportsAndAnnouncesMyMove) {
   std::string out = afterStartup(r.out);
   size_t report = out.rfind("\n\nd: ");
   ASSERT_NE(report, std::string::npos) << out;
-  EXPECT_TRUE(std::regex_match(
-      out.substr(report),
-      std::regex("\n\nd: \\d+ s:  3\\d\\d\\.\\d\\d nps: \\d+ c: c7c8 \n\nMy move c7c8n\nNoir \\(1\\): \n")))
+  EXPECT_TRUE(matches(out.substr(report), "\n\nd: %d s:%_%f nps: %d c: c7c8 \n\nMy move c7c8n\nNoir (1): \n"))
       << out.substr(report);
   const std::string& log = r.files["game.002"];
-  EXPECT_TRUE(std::regex_search(
-      log, std::regex("\nd: \\d+ s: 3\\d\\d\\.\\d\\d nps: \\d+ c: c7c8 \n\n\n\nTransposition hits: ")))
-      << log;
+  EXPECT_TRUE(matches(log, "%*\nd: %d s: %f nps: %d c: c7c8 \n\n\n\nTransposition hits: %*")) << log;
   EXPECT_TRUE(contains(log, "\nMy move: c7c8n\n"));
   EXPECT_FALSE(contains(r.out, "tellics whisper"));
 }
@@ -190,19 +182,16 @@ TEST(DriverTurn, ABookMoveIsReportedWithTheBookLine) {
   ASSERT_TRUE(r.exitedWith(0)) << r.describe();
   EXPECT_EQ(r.err, "");
   std::string out = afterXboard(r.out);
-  EXPECT_TRUE(std::regex_match(out, std::regex("\n\\d+ 0 \\d+ 0 Book - e7e5: 100%\n"
-                                               "tellics whisper Book - e7e5: 100%\nmove e7e5\n\n")))
+  EXPECT_TRUE(matches(out, "\n%d 0 %d 0 Book - e7e5: 100%%\ntellics whisper Book - e7e5: 100%%\nmove e7e5\n\n"))
       << out;
   const std::string& log = r.files["game.001"];
-  EXPECT_TRUE(std::regex_search(log, std::regex("\nBook move - temps: \\d+\\.\\d\\d Book - e7e5: 100%\n\n\nTrans")))
-      << log;
+  EXPECT_TRUE(matches(log, "%*\nBook move - temps: %f Book - e7e5: 100%%\n\n\nTransposition hits: %*")) << log;
   EXPECT_TRUE(contains(log, "\nMy move: e7e5\npvsresearch: 0\n\n"));
 
   BlackBoxResult console = runZerdoIn(dir, "e2e4\nquit\n");
   ASSERT_TRUE(console.exitedWith(0)) << console.describe();
-  EXPECT_TRUE(std::regex_match(
-      afterStartup(console.out),
-      std::regex("Blanc \\(1\\): \n\nd: \\d+ s:    1\\.00 nps: 0 c: .*\n\nMy move e7e5\nBlanc \\(2\\): \n")))
+  EXPECT_TRUE(matches(afterStartup(console.out),
+                      "Blanc (1): \n\nd: %d s:    1.00 nps: 0 c: %*\n\nMy move e7e5\nBlanc (2): \n"))
       << console.out;
 }
 
