@@ -75,6 +75,24 @@ TEST(DriverAnalysis, MovesSentAreAnalysedInTurn) {
   EXPECT_TRUE(contains(log, entries(quitEntries(playedAll(kInitial, {"e2e4", "d7d5"})))));
 }
 
+// "new" leaves analysis mode on but force mode off: the move is not echoed,
+// it is analysed, and still nothing is played for the engine.
+TEST(DriverAnalysis, NewKeepsAnalysisMode) {
+  BlackBoxResult r = runZerdo("xboard\nanalyze\nnew\ne2e4\nexit\nboard\nquit\n");
+  ASSERT_TRUE(r.exitedWith(0)) << r.describe();
+  std::vector<std::string> lines = splitLines(afterXboard(r.out));
+  ASSERT_GE(lines.size(), 14u) << r.out;
+  EXPECT_EQ(lines[0], "");  // analyze
+  EXPECT_EQ(lines[1], "");  // new
+  size_t exitReply = lines.size() - 11;
+  EXPECT_GT(exitReply, 2u);
+  EXPECT_EQ(checkAnalysisLines(lines, 2, exitReply), 0) << r.out;
+  std::string dump;
+  for (size_t i = exitReply + 1; i < exitReply + 9; i++) dump += lines[i] + "\n";
+  EXPECT_EQ(dump, boardDump(played(kInitial, "e2e4")));
+  EXPECT_FALSE(contains(r.files["game.001"], "My move"));
+}
+
 // "." before any search is a command of analysis mode: an empty line.
 TEST(DriverAnalysis, DotWithoutASearchIsAnEmptyReply) {
   BlackBoxResult r = runZerdo("xboard\nanalyze\n.\nexit\n.\nquit\n");
