@@ -34,11 +34,24 @@ bool allocateBookTable() {
 struct SourceReader {
   FILE* file;
   int line;
+  bool ended;
 };
+
+// A text of games holds no NUL byte. One marks binary data, such as the
+// endless zeros of /dev/zero, and ends the source there.
+int readSourceChar(SourceReader& source) {
+  if (source.ended) return EOF;
+  int c = std::fgetc(source.file);
+  if (c == EOF || c == '\0') {
+    source.ended = true;
+    return EOF;
+  }
+  return c;
+}
 
 void skipComment(SourceReader& source) {
   int c;
-  while ((c = std::fgetc(source.file)) != EOF) {
+  while ((c = readSourceChar(source)) != EOF) {
     if (c == '\n') source.line++;
     if (c == '}') return;
   }
@@ -47,7 +60,7 @@ void skipComment(SourceReader& source) {
 void readMoveToken(SourceReader& source, char* token) {
   int length = 0;
   while (length < 9) {
-    int c = std::fgetc(source.file);
+    int c = readSourceChar(source);
     if (c == EOF) break;
     if (c == ' ' || c == '\n') {
       if (c == '\n') source.line++;
@@ -140,12 +153,12 @@ void createBook(const char* sourceName) {
   resetBoard();
   computeDerivedState();
 
-  SourceReader source{file, 1};
+  SourceReader source{file, 1, false};
   int halfMoves = 0;
   int colour = 1;
   bool skip = false;
   int c;
-  while ((c = std::fgetc(file)) != EOF) {
+  while ((c = readSourceChar(source)) != EOF) {
     if (c == '[') {
       takeBackGame(colour);
       std::printf(".");
@@ -158,7 +171,7 @@ void createBook(const char* sourceName) {
       skipComment(source);
     } else if (c == '\n') {
       source.line++;
-    } else if (c == ' ' || !std::strchr(moveStartChars, c) || c == '\0') {
+    } else if (c == ' ' || !std::strchr(moveStartChars, c)) {
       // move numbers, dots, results and any other text vanish one character at a time
     } else {
       std::ungetc(c, file);

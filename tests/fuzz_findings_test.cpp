@@ -3,10 +3,12 @@
 // plain build would read past a table without a visible effect.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "board/board.h"
+#include "book/book.h"
 #include "driver/engine.h"
 #include "driver/input.h"
 #include "driver/state.h"
@@ -56,6 +58,35 @@ TEST(FuzzFindings, BishopPairWithMoreThanEightPawns) {
     int score = evaluate(1, 1, -INFINITE_SCORE, INFINITE_SCORE);
     EXPECT_EQ(score, -evaluateMirrored());
   }
+}
+
+// "createbook /dev/zero" read NUL bytes for ever: the source now ends at its
+// first NUL byte, which no text of games holds.
+TEST(FuzzFindings, BookSourceEndsAtItsFirstNulByte) {
+  ScratchDir dir;
+  setInitialPosition();
+  struct Case {
+    std::string source;
+    int counted;  // positions in the building table
+  } cases[] = {
+      {std::string("[]\n1.e4 e5 2.Nf3 Nc6\n"), 4},
+      {std::string("[]\n1.e4 e5\0 2.Nf3 Nc6\n", 22), 2},
+      {std::string("[]\n1.e4 e\0" "5 2.Nf3\n", 18), 1},
+      {std::string("[]\n1.e4 {\0} e5\n", 15), 1},
+  };
+  for (const Case& c : cases) {
+    writeFile("src", c.source);
+    {
+      StreamCapture out(1), err(2);
+      createBook("src");
+    }
+    int counted = 0;
+    for (int32_t i = 0; i < bookSize; i++) counted += bookTable[i].key != 0;
+    EXPECT_EQ(counted, c.counted) << c.source.size();
+  }
+  std::free(bookTable);
+  bookTable = nullptr;
+  bookSize = bookMask = 0;
 }
 
 // The token loop run in-process on a text, in a scratch directory (it writes
