@@ -49,5 +49,7 @@ done
 for pid in "${pids[@]}"; do wait "$pid" || status=1; done
 ((status == 0)) || { echo "tools/fuzz/build.sh: compilation failed" >&2; exit 1; }
 
-clang++ "${flags[@]}" "${objects[@]}" -o "$out_dir/fuzz_tokens"
+# Linked beside and renamed, so that fuzzers still running keep their binary.
+clang++ "${flags[@]}" "${objects[@]}" -o "$out_dir/fuzz_tokens.new"
+mv -f "$out_dir/fuzz_tokens.new" "$out_dir/fuzz_tokens"
 echo "built $out_dir/fuzz_tokens"
