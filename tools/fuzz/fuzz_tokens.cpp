@@ -60,6 +60,19 @@ void writeFile(const char* name, const uint8_t* data, size_t size) {
   std::fclose(file);
 }
 
+// Each "createbook" sorts a table of two million records, a tenth of a
+// second or more under the sanitizers: an input of hundreds of them would
+// only be slow, and is not run.
+const int MAX_BOOK_BUILDS = 16;
+
+int countWord(const uint8_t* begin, const uint8_t* end, const char* word) {
+  size_t length = std::strlen(word);
+  int count = 0;
+  for (const uint8_t* p = begin; p + length <= end; p++)
+    if (!std::memcmp(p, word, length)) count++;
+  return count;
+}
+
 const uint8_t* findSeparator(const uint8_t* begin, const uint8_t* end) {
   if ((size_t)(end - begin) < SEPARATOR_LENGTH) return nullptr;
   for (const uint8_t* p = begin; p + SEPARATOR_LENGTH <= end; p++)
@@ -168,6 +181,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       tokens = second + SEPARATOR_LENGTH;
     }
   }
+  if (countWord(tokens, end, "createbook") > MAX_BOOK_BUILDS) return -1;  // kept out of the corpus
   inputUseText((const char*)tokens, (int)(end - tokens));
   runTokenLoop();
   inputUseText("", 0);

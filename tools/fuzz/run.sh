@@ -28,10 +28,12 @@ artifacts=$root/build-fuzz/artifacts
 seeds=$root/tools/fuzz/corpus
 mkdir -p "$corpus" "$artifacts"
 
-# A session is a few hundred tokens; searches end at their first input poll,
-# so an input that runs for seconds is a hang. Standard input is /dev/null for
-# "loadpos /dev/stdin"; the engine's own messages on standard error are dropped.
-options=(-max_len=4096 -timeout=10 -rss_limit_mb=4096 -close_fd_mask=2
+# A session is a few hundred tokens and its searches end at their first
+# input poll: the slowest, hundreds of analysed moves, take seconds under the
+# sanitizers, so an input still running after 30 s hangs. Standard input is
+# /dev/null for "loadpos /dev/stdin"; the engine's messages on standard error
+# are dropped (sanitizer and libFuzzer reports still show).
+options=(-max_len=4096 -timeout=30 -rss_limit_mb=4096 -close_fd_mask=2
   -dict="$root/tools/fuzz/tokens.dict" -artifact_prefix="$artifacts/" "$@")
 
 regressions=("$root"/tools/fuzz/regressions/*)
@@ -44,8 +46,8 @@ fi
 echo "=== fuzzing for $seconds s with $workers worker(s) ==="
 if ((workers > 1)); then
   "$fuzzer" "${options[@]}" -fork="$workers" -max_total_time="$seconds" \
-    "$corpus" "$seeds" </dev/null
+    "$corpus" "$seeds" "$root/tools/fuzz/regressions" </dev/null
 else
   "$fuzzer" "${options[@]}" -max_total_time="$seconds" -print_final_stats=1 \
-    "$corpus" "$seeds" </dev/null
+    "$corpus" "$seeds" "$root/tools/fuzz/regressions" </dev/null
 fi
