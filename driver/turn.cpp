@@ -37,9 +37,18 @@ void setRootEnPassantFromHistory() {
   if (to - from == 16 && board.squares[to] == -PAWN) board.blackEpSquare[1] = to - 8;
 }
 
+// The pseudo-legal moves of the side to move at the root, captures first.
+void generateGameMoves() {
+  gameMoves.count = 0;
+  generateCaptures(1, sideToMove, gameMoves);
+  generateQuietMoves(1, sideToMove, gameMoves);
+}
+
 int elapsedSinceSearchStart() { return (int)(readClock() - searchStartTime); }
 
-void reportEngineMove(int result) {
+// Prints the move's report lines; returns the whole seconds of the search
+// (at least 1) on which the speed figures are based.
+int reportEngineMove(int result) {
   char pv[PV_TEXT_SIZE];
   pvToText(pv, 1);
   int elapsed = elapsedSinceSearchStart();
@@ -63,7 +72,7 @@ void reportEngineMove(int result) {
         std::printf("tellics whisper ply=%d; eval=%7.2f; nps=%dk\n", searchDepth, score * 0.01,
                     nodeCount / seconds / 1000);
     }
-    return;
+    return seconds;
   }
   elapsed = elapsedSinceSearchStart();
   int whole = elapsed / 100;
@@ -71,11 +80,10 @@ void reportEngineMove(int result) {
   int nps = nodeCount / (whole > 1 ? whole : 1);
   std::printf("\n\nd: %d s: %7.2f nps: %d c: %s\n", searchDepth, score * 0.01, nps, pv);
   logLine(gameLog, "d: %d s: %3.2f nps: %d c: %s\n", searchDepth, score * 0.01, nps, pv);
+  return seconds;
 }
 
-void logStatistics() {
-  int elapsed = elapsedSinceSearchStart();
-  int seconds = elapsed / 100 > 1 ? elapsed / 100 : 1;
+void logStatistics(int seconds) {
   logLine(gameLog, "\n\nTransposition hits: %d, collisions: %d\n", hashHits, hashCollisions);
   logLine(gameLog, "Refutation: %d\n", cutoffCount);
   logLine(gameLog, "nps: %dk", nodeCount / seconds / 1000);
@@ -129,9 +137,7 @@ bool engineTurn(const char* token, char* replyText) {
     logLine(gameLog, "%s", replyText);
     return false;
   }
-  gameMoves.count = 0;
-  generateCaptures(1, sideToMove, gameMoves);
-  generateQuietMoves(1, sideToMove, gameMoves);
+  generateGameMoves();
   removeIllegalMoves(gameMoves, 1, sideToMove);
   if (gameMoves.count == 0) {
     if (sideToMove)
@@ -165,10 +171,10 @@ bool engineTurn(const char* token, char* replyText) {
     return true;
   }
   ScoredMove best = pvTable[1][1];
-  reportEngineMove(result);
+  int seconds = reportEngineMove(result);
   playGameMove(best, sideToMove);
   sideToMove = 1 - sideToMove;
-  logStatistics();
+  logStatistics(seconds);
   moveToAnnouncedText(best, replyText);
   logLine(gameLog, "My move: %s", replyText);
   char research[64];
@@ -192,9 +198,7 @@ bool playUserMove(const char* token, char* replyText) {
     logLine(gameLog, "%s", replyText);
     return false;
   }
-  gameMoves.count = 0;
-  generateCaptures(1, sideToMove, gameMoves);
-  generateQuietMoves(1, sideToMove, gameMoves);
+  generateGameMoves();
   const ScoredMove* found = nullptr;
   for (int i = 0; i < gameMoves.count && !found; i++) {
     Move m = gameMoves.moves[i].move;
