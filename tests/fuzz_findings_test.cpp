@@ -1,6 +1,7 @@
-// Faults the token fuzzer found, each pinned by the smallest case that shows
-// it. The sanitizer build turns a relapse into a report even where the
-// plain build would read past a table without a visible effect.
+// Faults found by the token fuzzer and by hostile sessions written for it,
+// each pinned by a small case that shows it. The sanitizer build turns a
+// relapse of a read past a table into a report where the plain build would
+// show nothing.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
