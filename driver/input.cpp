@@ -51,12 +51,6 @@ inline bool isSpace(int c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-inline int peekChar() {
-  int c = inputReadChar();
-  inputUnreadChar(c);
-  return c;
-}
-
 void skipSpace() {
   int c;
   do c = inputReadChar();
