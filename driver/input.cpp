@@ -75,6 +75,20 @@ void inputUnreadChar(int c) {
   if (c != INPUT_EOF) pushedBack = c;
 }
 
+namespace {
+
+// Skips white space and an optional sign, as a number conversion of the
+// stream does; returns the character after them.
+int readSign(bool& negative) {
+  skipSpace();
+  int c = inputReadChar();
+  negative = c == '-';
+  if (c == '-' || c == '+') c = inputReadChar();
+  return c;
+}
+
+}  // namespace
+
 bool inputReadToken(char* token, int size) {
   skipSpace();
   int length = 0;
@@ -88,13 +102,8 @@ bool inputReadToken(char* token, int size) {
 }
 
 bool inputReadInt(int& value) {
-  skipSpace();
-  int c = inputReadChar();
-  bool negative = false;
-  if (c == '-' || c == '+') {
-    negative = c == '-';
-    c = inputReadChar();
-  }
+  bool negative;
+  int c = readSign(negative);
   if (c < '0' || c > '9') {
     inputUnreadChar(c);
     return false;
@@ -114,13 +123,8 @@ bool inputReadInt(int& value) {
 }
 
 bool inputReadReal(double& value) {
-  skipSpace();
-  int c = inputReadChar();
-  bool negative = false;
-  if (c == '-' || c == '+') {
-    negative = c == '-';
-    c = inputReadChar();
-  }
+  bool negative;
+  int c = readSign(negative);
   bool digits = false;
   double number = 0;
   while (c >= '0' && c <= '9') {

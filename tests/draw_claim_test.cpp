@@ -10,34 +10,13 @@
 #include "driver/input.h"
 #include "driver/state.h"
 #include "scratch_dir.h"
+#include "session_fixture.h"
 #include "search/tt.h"
 #include "test_support.h"
 
 namespace {
 
-class DrawClaim : public ::testing::Test {
- protected:
-  void SetUp() override {
-    setInitialPosition();
-    resetDriverState();
-    if (!transpositionTable.whiteEntries) {
-      StreamCapture quiet(1);
-      ASSERT_TRUE(createTranspositionTable(1));
-    }
-  }
-  void TearDown() override { resetDriverState(); }
-
-  // Standard output of an in-process session on the text.
-  std::string run(const std::string& text) {
-    StreamCapture out(1);
-    inputUseText(text.data(), (int)text.size());
-    runTokenLoop();
-    inputUseText("", 0);
-    return out.finish();
-  }
-
-  ScratchDir dir;
-};
+using DrawClaim = InProcessSession;
 
 int claims(const std::string& out) {
   int count = 0;

@@ -15,6 +15,7 @@
 #include "driver/state.h"
 #include "eval/evaluate.h"
 #include "scratch_dir.h"
+#include "session_fixture.h"
 #include "search/state.h"
 #include "search/tt.h"
 #include "test_support.h"
@@ -90,31 +91,7 @@ TEST(FuzzFindings, BookSourceEndsAtItsFirstNulByte) {
   bookSize = bookMask = 0;
 }
 
-// The token loop run in-process on a text, in a scratch directory (it writes
-// the game log), from the initial position with the settings of start-up.
-class FuzzFindingsSession : public ::testing::Test {
- protected:
-  void SetUp() override {
-    setInitialPosition();
-    resetDriverState();
-    if (!transpositionTable.whiteEntries) {
-      StreamCapture quiet(1);
-      ASSERT_TRUE(createTranspositionTable(1));
-    }
-  }
-  void TearDown() override { resetDriverState(); }
-
-  // Standard output of the session.
-  std::string run(const std::string& text) {
-    StreamCapture out(1);
-    inputUseText(text.data(), (int)text.size());
-    runTokenLoop();
-    inputUseText("", 0);
-    return out.finish();
-  }
-
-  ScratchDir dir;
-};
+using FuzzFindingsSession = InProcessSession;
 
 bool sameMen(const Board& a, const Board& b) {
   return !std::memcmp(a.squares, b.squares, sizeof a.squares) && a.hashKey == b.hashKey &&
