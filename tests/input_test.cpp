@@ -13,6 +13,7 @@
 #include "driver/input.h"
 #include "driver/state.h"
 #include "scratch_dir.h"
+#include "session_fixture.h"
 #include "search/root.h"
 #include "search/state.h"
 #include "search/timeman.h"
@@ -175,10 +176,7 @@ class InterruptedSearchTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ensureEngineReady();
-    if (!transpositionTable.whiteEntries) {
-      StreamCapture out(1);
-      ASSERT_TRUE(createTranspositionTable(1));
-    }
+    ensureTranspositionTable();
     clearTranspositionTable();
     resetDriverState();
     savedBook = bookLoaded;

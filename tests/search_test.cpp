@@ -15,6 +15,7 @@
 #include "eval/evaluate.h"
 #include "notation/output.h"
 #include "scratch_dir.h"
+#include "session_fixture.h"
 #include "search/root.h"
 #include "search/search.h"
 #include "search/state.h"
@@ -91,10 +92,7 @@ class SearchTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ensureEngineReady();
-    if (!transpositionTable.whiteEntries) {
-      StreamCapture out(1);
-      ASSERT_TRUE(createTranspositionTable(1));
-    }
+    ensureTranspositionTable();
     clearTranspositionTable();
     resetDriverState();
     savedBookLoaded = bookLoaded;

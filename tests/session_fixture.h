@@ -12,15 +12,20 @@
 #include "search/tt.h"
 #include "test_support.h"
 
+// A transposition table of width 1 for the searches of a test, created once
+// (its size lines are not printed).
+inline void ensureTranspositionTable() {
+  if (transpositionTable.whiteEntries) return;
+  StreamCapture quiet(1);
+  ASSERT_TRUE(createTranspositionTable(1));
+}
+
 class InProcessSession : public ::testing::Test {
  protected:
   void SetUp() override {
     setInitialPosition();
     resetDriverState();
-    if (!transpositionTable.whiteEntries) {
-      StreamCapture quiet(1);
-      ASSERT_TRUE(createTranspositionTable(1));
-    }
+    ensureTranspositionTable();
   }
   void TearDown() override { resetDriverState(); }
 

@@ -14,6 +14,7 @@
 #include "driver/input.h"
 #include "driver/state.h"
 #include "scratch_dir.h"
+#include "session_fixture.h"
 #include "search/root.h"
 #include "search/state.h"
 #include "search/timeman.h"
@@ -95,10 +96,7 @@ TEST_F(TimeTest, LevelFortyInFiveMinutesGivesThinkAThousandCentisecondsAtPly20) 
     side = 1 - side;
   }
   ASSERT_EQ(board.gamePly, 20);
-  if (!transpositionTable.whiteEntries) {
-    StreamCapture out(1);
-    ASSERT_TRUE(createTranspositionTable(1));
-  }
+  ensureTranspositionTable();
   clearTranspositionTable();
   bool savedBook = bookLoaded;
   bookLoaded = false;
