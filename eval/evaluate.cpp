@@ -2,6 +2,7 @@
 
 #include "board/attacks.h"
 #include "board/board.h"
+#include "eval/pawns.h"
 #include "search/state.h"
 
 int32_t whiteRearPawnRow[10];
@@ -87,6 +88,9 @@ const int32_t outpostValue[3] = {0, 6, 8};
 
 inline int lowestSquare(Bitboard b) { return __builtin_ctzll(b); }
 
+// Bit count of a set of at most two bits, such as a pawn's two attacked squares.
+inline int twoBitCount(Bitboard b) { return (b != 0) + ((b & (b - 1)) != 0); }
+
 inline int32_t openFilePenalty(int kf) {
   int32_t v = 0;
   for (int i = kf; i <= kf + 2; i++)
@@ -164,50 +168,32 @@ int32_t evaluate(int, int, int, int) {
   evaluationCount++;
   nodeCount++;
 
-  // Rearmost pawn of each file, one mask per file rather than per pawn. The
-  // extra bit on a8 (White) or h1 (Black) only decides an empty file and
-  // gives exactly the empty-file value.
   const Bitboard whitePawns = board.whitePawns;
   const Bitboard blackPawns = board.blackPawns;
-  whiteRearPawnRow[0] = whiteRearPawnRow[9] = 0;
-  blackRearPawnRow[0] = blackRearPawnRow[9] = 7;
-  for (int f = 0; f < 8; f++) {
-    Bitboard w = (whitePawns & (FILE_A << f)) | 1;
-    Bitboard b = (blackPawns & (FILE_A << f)) | (1ULL << 63);
-    whiteRearPawnRow[f + 1] = (63 - __builtin_clzll(w)) >> 3;
-    blackRearPawnRow[f + 1] = __builtin_ctzll(b) >> 3;
-  }
+  const PawnEntry& pawns = pawnEntry(whitePawns, blackPawns);
+  const int8_t* whiteRear = pawns.whiteRearRow;
+  const int8_t* blackRear = pawns.blackRearRow;
 
-  if (board.blackMaterial - 100 * blackPawnCount <= 1400) s += kingEndTable[board.whiteKingSquare];
-  else s += whiteKingSafety();
-  if (board.whiteMaterial - 100 * whitePawnCount <= 1400) s -= kingEndTable[board.blackKingSquare ^ 56];
-  else s -= blackKingSafety();
+  // whiteKingSafety and blackKingSafety, with the shelter from the entry.
+  if (board.blackMaterial - 100 * blackPawnCount <= 1400) {
+    s += kingEndTable[board.whiteKingSquare];
+  } else {
+    int sq = board.whiteKingSquare;
+    int32_t v = kingMiddleTable[sq] + pawns.whiteKing[whiteBishopCount == 0][kingFileGroup[sq & 7]];
+    s += v * board.blackMaterial / 3100;
+  }
+  if (board.whiteMaterial - 100 * whitePawnCount <= 1400) {
+    s -= kingEndTable[board.blackKingSquare ^ 56];
+  } else {
+    int sq = board.blackKingSquare;
+    int32_t v =
+        kingMiddleTable[sq ^ 56] + pawns.blackKing[blackBishopCount == 0][kingFileGroup[sq & 7]];
+    s -= v * board.whiteMaterial / 3100;
+  }
 
   if (whitePawnCount == 8) s -= 20;
-  for (Bitboard p = whitePawns; p; p &= p - 1) {
-    int sq = lowestSquare(p);
-    int r = sq >> 3;
-    const int32_t* own = whiteRearPawnRow + (sq & 7);  // files f-1, f, f+1
-    const int32_t* enemy = blackRearPawnRow + (sq & 7);
-    s += pawnTable[sq];
-    if (own[1] > r) s -= 10;
-    if (own[0] == 0 && own[2] == 0) s -= 20;
-    else if (r > own[0] && r > own[2]) s -= 12;
-    if (r <= enemy[0] && r <= enemy[1] && r <= enemy[2]) s += 10 * (7 - r);
-  }
-
   if (blackPawnCount == 8) s += 20;
-  for (Bitboard p = blackPawns; p; p &= p - 1) {
-    int sq = lowestSquare(p);
-    int r = sq >> 3;
-    const int32_t* own = blackRearPawnRow + (sq & 7);
-    const int32_t* enemy = whiteRearPawnRow + (sq & 7);
-    s -= pawnTable[sq ^ 56];
-    if (own[1] < r) s += 10;
-    if (own[0] == 7 && own[2] == 7) s += 20;
-    else if (r < own[0] && r < own[2]) s += 12;
-    if (r >= enemy[0] && r >= enemy[1] && r >= enemy[2]) s -= 10 * r;
-  }
+  s += pawns.score;
 
   // A position set up by hand can hold more than eight pawns: they count as eight.
   if (whiteBishopCount == 2 && blackBishopCount < 2)
@@ -223,14 +209,14 @@ int32_t evaluate(int, int, int, int) {
     s += bishopTable[sq];
     s += popCount(bishopAttacksOf(sq) & notWhite);
     if (whiteBishopCount == 1)
-      s += popCount(whitePawns & ((squareBit[sq] & lightSquares) ? lightSquares : darkSquares));
+      s += (squareBit[sq] & lightSquares) ? pawns.whitePawnsOnLight : pawns.whitePawnsOnDark;
   }
   for (Bitboard p = board.blackBishops; p; p &= p - 1) {
     int sq = lowestSquare(p);
     s -= bishopTable[sq ^ 56];
     s -= popCount(bishopAttacksOf(sq) & notBlack);
     if (blackBishopCount == 1)
-      s -= popCount(blackPawns & ((squareBit[sq] & lightSquares) ? lightSquares : darkSquares));
+      s -= (squareBit[sq] & lightSquares) ? pawns.blackPawnsOnLight : pawns.blackPawnsOnDark;
   }
 
   // Outpost: no enemy pawn on a neighbouring file can come to attack it.
@@ -238,27 +224,27 @@ int32_t evaluate(int, int, int, int) {
     int sq = lowestSquare(p);
     int f = sq & 7, r = sq >> 3;
     s += knightTable[sq];
-    if (blackRearPawnRow[f] >= r && blackRearPawnRow[f + 2] >= r)
-      s += outpostValue[popCount(whitePawns & whitePawnAttacks[sq])];
+    if (blackRear[f] >= r && blackRear[f + 2] >= r)
+      s += outpostValue[twoBitCount(whitePawns & whitePawnAttacks[sq])];
   }
   for (Bitboard p = board.blackKnights; p; p &= p - 1) {
     int sq = lowestSquare(p);
     int f = sq & 7, r = sq >> 3;
     s -= knightTable[sq ^ 56];
-    if (whiteRearPawnRow[f] <= r && whiteRearPawnRow[f + 2] <= r)
-      s -= outpostValue[popCount(blackPawns & blackPawnAttacks[sq])];
+    if (whiteRear[f] <= r && whiteRear[f + 2] <= r)
+      s -= outpostValue[twoBitCount(blackPawns & blackPawnAttacks[sq])];
   }
 
   for (Bitboard p = board.whiteRooks; p; p &= p - 1) {
     int sq = lowestSquare(p);
     int f = sq & 7;
-    if (whiteRearPawnRow[f + 1] == 0) s += blackRearPawnRow[f + 1] == 7 ? 15 : 10;
+    if (whiteRear[f + 1] == 0) s += blackRear[f + 1] == 7 ? 15 : 10;
     if ((sq >> 3) == 1) s += 20;
   }
   for (Bitboard p = board.blackRooks; p; p &= p - 1) {
     int sq = lowestSquare(p);
     int f = sq & 7;
-    if (blackRearPawnRow[f + 1] == 7) s -= whiteRearPawnRow[f + 1] == 0 ? 15 : 10;
+    if (blackRear[f + 1] == 7) s -= whiteRear[f + 1] == 0 ? 15 : 10;
     if ((sq >> 3) == 6) s -= 20;
   }
 

@@ -1,0 +1,128 @@
+#include "eval/pawns.h"
+
+#include <cstring>
+
+#include "board/bitboard.h"
+#include "eval/evaluate.h"
+
+const uint8_t kingFileGroup[8] = {0, 0, 0, 1, 2, 3, 3, 3};
+
+namespace {
+
+PawnEntry pawnCache[PAWN_CACHE_SIZE];
+
+inline int lowestSquare(Bitboard b) { return __builtin_ctzll(b); }
+
+// Multiplicative hash of the two bitboards: the key itself is compared whole.
+inline uint32_t pawnSlot(Bitboard whitePawns, Bitboard blackPawns) {
+  uint64_t h = whitePawns * 0x9E3779B97F4A7C15ULL ^ blackPawns * 0xC2B2AE3D27D4EB4FULL;
+  return (uint32_t)(h >> 40) & (PAWN_CACHE_SIZE - 1);
+}
+
+// The pawn loops of the evaluation (the eight-pawn terms stay outside, read
+// from the type counts); whiteRearPawnRow and blackRearPawnRow
+// hold the structure's summary.
+int32_t pawnTerms(Bitboard whitePawns, Bitboard blackPawns) {
+  int32_t s = 0;
+  for (Bitboard p = whitePawns; p; p &= p - 1) {
+    int sq = lowestSquare(p);
+    int r = sq >> 3;
+    const int32_t* own = whiteRearPawnRow + (sq & 7);  // files f-1, f, f+1
+    const int32_t* enemy = blackRearPawnRow + (sq & 7);
+    s += pawnTable[sq];
+    if (own[1] > r) s -= 10;
+    if (own[0] == 0 && own[2] == 0) s -= 20;
+    else if (r > own[0] && r > own[2]) s -= 12;
+    if (r <= enemy[0] && r <= enemy[1] && r <= enemy[2]) s += 10 * (7 - r);
+  }
+
+  for (Bitboard p = blackPawns; p; p &= p - 1) {
+    int sq = lowestSquare(p);
+    int r = sq >> 3;
+    const int32_t* own = blackRearPawnRow + (sq & 7);
+    const int32_t* enemy = whiteRearPawnRow + (sq & 7);
+    s -= pawnTable[sq ^ 56];
+    if (own[1] < r) s += 10;
+    if (own[0] == 7 && own[2] == 7) s += 20;
+    else if (r < own[0] && r < own[2]) s += 12;
+    if (r >= enemy[0] && r >= enemy[1] && r >= enemy[2]) s -= 10 * r;
+  }
+  return s;
+}
+
+inline int32_t openFilePenalty(int kf) {
+  int32_t v = 0;
+  for (int i = kf; i <= kf + 2; i++)
+    if (whiteRearPawnRow[i] == 0 && blackRearPawnRow[i] == 7) v -= 10;
+  return v;
+}
+
+void computeEntry(PawnEntry& e, Bitboard whitePawns, Bitboard blackPawns) {
+  // Rearmost pawn of each file, one mask per file rather than per pawn. The
+  // extra bit on a8 (White) or h1 (Black) only decides an empty file and
+  // gives exactly the empty-file value.
+  whiteRearPawnRow[0] = whiteRearPawnRow[9] = 0;
+  blackRearPawnRow[0] = blackRearPawnRow[9] = 7;
+  for (int f = 0; f < 8; f++) {
+    Bitboard w = (whitePawns & (FILE_A << f)) | 1;
+    Bitboard b = (blackPawns & (FILE_A << f)) | (1ULL << 63);
+    whiteRearPawnRow[f + 1] = (63 - __builtin_clzll(w)) >> 3;
+    blackRearPawnRow[f + 1] = __builtin_ctzll(b) >> 3;
+  }
+  e.whitePawns = whitePawns;
+  e.blackPawns = blackPawns;
+  e.score = pawnTerms(whitePawns, blackPawns);
+  for (int i = 0; i < 10; i++) {
+    e.whiteRearRow[i] = (int8_t)whiteRearPawnRow[i];
+    e.blackRearRow[i] = (int8_t)blackRearPawnRow[i];
+  }
+  // The shelter sums of whiteKingSafety and blackKingSafety, group by group.
+  int32_t whiteQueenSide = whiteShelter(1) + whiteShelter(2) + whiteShelter(3) / 2;
+  int32_t whiteKingSide = whiteShelter(8) + whiteShelter(7) + whiteShelter(6) / 2;
+  int32_t blackQueenSide = blackShelter(1) + blackShelter(2) + blackShelter(3) / 2;
+  int32_t blackKingSide = blackShelter(8) + blackShelter(7) + blackShelter(6) / 2;
+  int32_t openD = openFilePenalty(3), openE = openFilePenalty(4);
+  for (int noBishop = 0; noBishop < 2; noBishop++) {
+    e.whiteKing[noBishop][0] =
+        (int16_t)(whiteQueenSide - (noBishop && whiteRearPawnRow[2] == 5 ? 20 : 0));
+    e.whiteKing[noBishop][1] = (int16_t)openD;
+    e.whiteKing[noBishop][2] = (int16_t)openE;
+    // Any g-pawn at all here, where Black's side asks for one on g6.
+    e.whiteKing[noBishop][3] =
+        (int16_t)(whiteKingSide - (noBishop && whiteRearPawnRow[7] != 0 ? 20 : 0));
+    e.blackKing[noBishop][0] =
+        (int16_t)(blackQueenSide - (noBishop && blackRearPawnRow[2] == 2 ? 20 : 0));
+    e.blackKing[noBishop][1] = (int16_t)openD;
+    e.blackKing[noBishop][2] = (int16_t)openE;
+    e.blackKing[noBishop][3] =
+        (int16_t)(blackKingSide - (noBishop && blackRearPawnRow[7] == 2 ? 20 : 0));
+  }
+  e.whitePawnsOnLight = (uint8_t)popCount(whitePawns & lightSquares);
+  e.whitePawnsOnDark = (uint8_t)popCount(whitePawns & darkSquares);
+  e.blackPawnsOnLight = (uint8_t)popCount(blackPawns & lightSquares);
+  e.blackPawnsOnDark = (uint8_t)popCount(blackPawns & darkSquares);
+}
+
+}  // namespace
+
+// Both colours' pawns on every square: no board has that, so no probe matches.
+void clearPawnCache() {
+  for (PawnEntry& e : pawnCache) e.whitePawns = e.blackPawns = ~(Bitboard)0;
+}
+
+namespace {
+const bool pawnCacheCleared = (clearPawnCache(), true);
+}
+
+const PawnEntry& pawnEntry(Bitboard whitePawns, Bitboard blackPawns) {
+  PawnEntry& e = pawnCache[pawnSlot(whitePawns, blackPawns)];
+  if (e.whitePawns == whitePawns && e.blackPawns == blackPawns) {
+    for (int i = 0; i < 10; i++) {
+      whiteRearPawnRow[i] = e.whiteRearRow[i];
+      blackRearPawnRow[i] = e.blackRearRow[i];
+    }
+    return e;
+  }
+  computeEntry(e, whitePawns, blackPawns);
+  return e;
+}

@@ -1,0 +1,33 @@
+#pragma once
+#include <cstdint>
+
+#include "board/types.h"
+
+// Everything the evaluation derives from the pawns alone, computed once per
+// pawn structure and kept in a small cache. A cached entry holds exactly
+// what the pawn loops compute: the two pawn bitboards are its key, compared
+// whole, so a hit can never stand for another structure.
+struct PawnEntry {
+  Bitboard whitePawns, blackPawns;
+  int32_t score;  // the pawn terms, White's point of view
+  // King safety before the material scaling, by the king's file group
+  // (a-c, d, e, f-h) and by whether its side still has a bishop.
+  int16_t whiteKing[2][4];  // [has no bishop][group]
+  int16_t blackKing[2][4];
+  uint8_t whitePawnsOnLight, whitePawnsOnDark;
+  uint8_t blackPawnsOnLight, blackPawnsOnDark;
+  int8_t whiteRearRow[10];  // as whiteRearPawnRow
+  int8_t blackRearRow[10];
+};
+
+const int PAWN_CACHE_SIZE = 8192;  // a power of two
+
+// The entry for the pawns, from the cache or computed afresh into it.
+const PawnEntry& pawnEntry(Bitboard whitePawns, Bitboard blackPawns);
+
+// King file -> group of PawnEntry's king tables.
+extern const uint8_t kingFileGroup[8];
+
+// Empties the cache; done once at start-up. Entries never go stale, so
+// clearing is only needed to make two runs alike in their misses.
+void clearPawnCache();
