@@ -1,5 +1,6 @@
 // The perft tool: leaf counts of well-known positions (they catch almost
-// any generator or make/unmake fault), its --divide output and its errors.
+// any generator or make/unmake fault), counted both with the legal-move count
+// of the last ply and with every leaf made, its --divide output and its errors.
 // The deepest counts run only with ZERDO_DEEP_PERFT=1.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -42,10 +43,14 @@ ToolRun runPerft(const std::string& arguments, bool readErrors = false) {
 
 std::string quoted(const std::string& text) { return "'" + text + "'"; }
 
+// Both ways of counting: the last ply from countLegalMoves, and every leaf
+// made and unmade.
 void expectCount(const char* fen, int depth, uint64_t nodes) {
-  ToolRun run = runPerft(std::to_string(depth) + " " + quoted(fen));
-  EXPECT_EQ(run.status, 0) << fen << " depth " << depth;
-  EXPECT_EQ(run.out, std::to_string(nodes) + "\n") << fen << " depth " << depth;
+  for (const char* mode : {"", "--make-unmake "}) {
+    ToolRun run = runPerft(mode + std::to_string(depth) + " " + quoted(fen));
+    EXPECT_EQ(run.status, 0) << mode << fen << " depth " << depth;
+    EXPECT_EQ(run.out, std::to_string(nodes) + "\n") << mode << fen << " depth " << depth;
+  }
 }
 
 bool deepRequested() {
@@ -131,8 +136,9 @@ TEST(PerftTest, DivideInitialPosition) {
     expected += std::string(move) + ": 20\n";
   expected += "400\n";
   EXPECT_EQ(run.out, expected);
-  // The option may also follow the position.
+  // The options may also follow the position.
   EXPECT_EQ(runPerft("2 " + quoted(START) + " --divide").out, expected);
+  EXPECT_EQ(runPerft("2 " + quoted(START) + " --divide --make-unmake").out, expected);
 }
 
 TEST(PerftTest, DivideNamesPromotions) {

@@ -1,5 +1,7 @@
-// zerdo-perft DEPTH "FEN" [--divide]: leaf nodes of the legal move tree,
-// counted with the engine's own generators and make/unmake.
+// zerdo-perft DEPTH "FEN" [--divide] [--make-unmake]: leaf nodes of the legal
+// move tree, counted with the engine's own generators and make/unmake. The
+// last ply is counted by countLegalMoves; with --make-unmake every leaf is
+// made and unmade instead, which tests make/unmake itself.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -7,6 +9,7 @@
 
 #include "board/attacks.h"
 #include "board/board.h"
+#include "board/legalcount.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "notation/fen.h"
@@ -16,11 +19,14 @@ namespace {
 
 int usage(const char* message) {
   std::fprintf(stderr, "zerdo-perft: %s\n", message);
-  std::fprintf(stderr, "usage: zerdo-perft [--divide] DEPTH \"FEN\"\n");
+  std::fprintf(stderr, "usage: zerdo-perft [--divide] [--make-unmake] DEPTH \"FEN\"\n");
   return 2;
 }
 
+bool countEveryLeaf = false;  // --make-unmake
+
 uint64_t perft(int depth, int ply, int side) {
+  if (depth == 1 && !countEveryLeaf) return (uint64_t)countLegalMoves(ply, side);
   MoveList& list = board.moveLists[ply];
   list.count = 0;
   generateCaptures(ply, side, list);
@@ -43,6 +49,7 @@ int main(int argc, char** argv) {
   int count = 0;
   for (int i = 1; i < argc; i++) {
     if (std::strcmp(argv[i], "--divide") == 0) divide = true;
+    else if (std::strcmp(argv[i], "--make-unmake") == 0) countEveryLeaf = true;
     else if (count < 2) positional[count++] = argv[i];
     else return usage("too many arguments");
   }

@@ -1,0 +1,184 @@
+#include "board/legalcount.h"
+
+#include "board/attacks.h"
+#include "board/makemove.h"
+
+namespace {
+
+const Bitboard ROW_0 = 0x00000000000000FFULL;  // rank 8
+const Bitboard ROW_7 = 0xFF00000000000000ULL;  // rank 1
+
+inline int lowestSquare(Bitboard b) { return __builtin_ctzll(b); }
+
+// Pawn moves of the pawns P onto the squares of allowed, as the generator
+// makes them (four per promotion), leaving out en passant.
+template <bool white>
+__attribute__((always_inline)) inline int pawnMoveCount(Bitboard pawns, Bitboard enemies, Bitboard allowed) {
+  const Bitboard lastRow = white ? ROW_0 : ROW_7;
+  const Bitboard empty = board.emptySquares;
+  Bitboard single, twice, left, right;
+  if (white) {
+    single = empty & (pawns >> 8);
+    twice = empty & ((single & board.whitePawnStepRank) >> 8);
+    left = ((pawns & ~FILE_A) >> 9) & enemies;
+    right = ((pawns & ~FILE_H) >> 7) & enemies;
+  } else {
+    single = empty & (pawns << 8);
+    twice = empty & ((single & board.blackPawnStepRank) << 8);
+    left = ((pawns & ~FILE_A) << 7) & enemies;
+    right = ((pawns & ~FILE_H) << 9) & enemies;
+  }
+  single &= allowed;
+  left &= allowed;
+  right &= allowed;
+  Bitboard promoting = (single | left | right) & lastRow;
+  int count = popCount(single) + popCount(twice & allowed) + popCount(left) + popCount(right);
+  if (promoting)
+    count += 3 * (popCount(single & lastRow) + popCount(left & lastRow) + popCount(right & lastRow));
+  return count;
+}
+
+// Captures onto the en-passant target that the generator offers, each made
+// and tested, since taking the pawn can bare the king along its rank.
+template <bool white>
+int enPassantCount(int ply, Bitboard enemies) {
+  int target = white ? board.blackEpSquare[ply] : board.whiteEpSquare[ply];
+  if (target == -1 || (enemies & squareBit[target])) return 0;
+  const int side = white ? 1 : 0;
+  const int pawn = white ? 1 : -1;
+  int count = 0;
+  int from[2] = {-1, -1};
+  if (white) {
+    if (fileOf(target) != 0 && board.squares[target + 7] == pawn) from[0] = target + 7;
+    if (fileOf(target) != 7 && board.squares[target + 9] == pawn) from[1] = target + 9;
+  } else {
+    if (fileOf(target) != 7 && board.squares[target - 7] == pawn) from[0] = target - 7;
+    if (fileOf(target) != 0 && board.squares[target - 9] == pawn) from[1] = target - 9;
+  }
+  for (int f : from) {
+    if (f < 0) continue;
+    int there = board.squares[target];
+    ScoredMove m;
+    m.move = there == 0 ? makeMoveWord(f, target, PAWN, PAWN, 0, 1)
+                        : makeMoveWord(f, target, PAWN, there < 0 ? -there : there);
+    m.score = 0;
+    makeMove(ply, m, side);
+    if (!inCheck(side)) count++;
+    unmakeMove(ply, m, side);
+  }
+  return count;
+}
+
+template <bool white>
+__attribute__((always_inline)) inline int countFor(int ply) {
+  const int enemyIsWhite = white ? 0 : 1;
+  const Bitboard own = white ? board.whiteOccupied : board.blackOccupied;
+  const Bitboard enemies = white ? board.blackOccupied : board.whiteOccupied;
+  const int king = white ? board.whiteKingSquare : board.blackKingSquare;
+  int count = 0;
+
+  // King steps, tested with the king off the board so that a slider's line
+  // through its square counts as attacking the square behind it.
+  Bitboard steps = kingAttacks[king] & ~own;
+  if (steps) {
+    board.occupied ^= squareBit[king];
+    board.occupiedRot90 ^= rot90Bit[king];
+    board.occupiedRotA1H8 ^= rotA1H8Bit[king];
+    board.occupiedRotA8H1 ^= rotA8H1Bit[king];
+    for (; steps; steps &= steps - 1)
+      if (!leastValuableAttacker(lowestSquare(steps), enemyIsWhite)) count++;
+    board.occupied ^= squareBit[king];
+    board.occupiedRot90 ^= rot90Bit[king];
+    board.occupiedRotA1H8 ^= rotA1H8Bit[king];
+    board.occupiedRotA8H1 ^= rotA8H1Bit[king];
+  }
+
+  Bitboard checkers = attackersOf(king, enemyIsWhite);
+  if (checkers & (checkers - 1)) return count;  // double check: only the king moves
+  // Where a move must go: off its own men and, in check, onto the checking
+  // line or the checker.
+  Bitboard allowed = ~own;
+  if (checkers) {
+    int checker = lowestSquare(checkers);
+    allowed = betweenSquares[king][checker] | checkers;
+  }
+
+  // Men pinned to the king, each with the line it may still move along.
+  const Bitboard enemyQueens = white ? board.blackQueens : board.whiteQueens;
+  const Bitboard straightPinners =
+      ((white ? board.blackRooks : board.whiteRooks) | enemyQueens) & straightLines[king];
+  const Bitboard diagonalPinners =
+      ((white ? board.blackBishops : board.whiteBishops) | enemyQueens) & diagonalLines[king];
+  Bitboard pinned = 0;
+  Bitboard pinLine[64];
+  for (Bitboard p = straightPinners | diagonalPinners; p; p &= p - 1) {
+    int s = lowestSquare(p);
+    Bitboard between = betweenSquares[king][s] & board.occupied;
+    if (between && !(between & (between - 1)) && (between & own)) {
+      pinned |= between;
+      pinLine[lowestSquare(between)] = betweenSquares[king][s] | squareBit[s];
+    }
+  }
+
+  const Bitboard free = ~pinned;
+  for (Bitboard p = (white ? board.whiteKnights : board.blackKnights) & free; p; p &= p - 1)
+    count += popCount(knightAttacks[lowestSquare(p)] & allowed);
+  for (Bitboard p = white ? board.whiteBishops : board.blackBishops; p; p &= p - 1) {
+    int s = lowestSquare(p);
+    Bitboard reach = bishopAttacksOf(s) & allowed;
+    if (pinned & squareBit[s]) reach &= pinLine[s];
+    count += popCount(reach);
+  }
+  for (Bitboard p = white ? board.whiteRooks : board.blackRooks; p; p &= p - 1) {
+    int s = lowestSquare(p);
+    Bitboard reach = rookAttacksOf(s) & allowed;
+    if (pinned & squareBit[s]) reach &= pinLine[s];
+    count += popCount(reach);
+  }
+  for (Bitboard p = white ? board.whiteQueens : board.blackQueens; p; p &= p - 1) {
+    int s = lowestSquare(p);
+    Bitboard reach = queenAttacksOf(s) & allowed;
+    if (pinned & squareBit[s]) reach &= pinLine[s];
+    count += popCount(reach);
+  }
+
+  const Bitboard pawns = white ? board.whitePawns : board.blackPawns;
+  count += pawnMoveCount<white>(pawns & free, enemies, allowed);
+  for (Bitboard p = pawns & pinned; p; p &= p - 1) {
+    int s = lowestSquare(p);
+    count += pawnMoveCount<white>(squareBit[s], enemies, allowed & pinLine[s]);
+  }
+  count += enPassantCount<white>(ply, enemies);
+
+  // Castling on the generator's own conditions; a king that lands on a
+  // square tested as not attacked is never in check after it.
+  const int8_t* sq = board.squares;
+  if (white) {
+    if (!(board.castleFlags & 1) && sq[60] == 6 && sq[63] == 4 && sq[61] == 0 && sq[62] == 0 &&
+        !leastValuableAttacker(60, 0) && !leastValuableAttacker(61, 0) &&
+        !leastValuableAttacker(62, 0))
+      count++;
+    if (!(board.castleFlags & 2) && sq[57] == 0 && sq[58] == 0 && sq[59] == 0 && sq[60] == 6 &&
+        sq[56] == 4 && !leastValuableAttacker(60, 0) && !leastValuableAttacker(59, 0) &&
+        !leastValuableAttacker(58, 0))
+      count++;
+  } else {
+    if (!(board.castleFlags & 4) && sq[4] == -6 && sq[7] == -4 && sq[5] == 0 && sq[6] == 0 &&
+        !leastValuableAttacker(4, 1) && !leastValuableAttacker(5, 1) &&
+        !leastValuableAttacker(6, 1))
+      count++;
+    if (!(board.castleFlags & 8) && sq[4] == -6 && sq[0] == -4 && sq[1] == 0 && sq[2] == 0 &&
+        sq[3] == 0 && !leastValuableAttacker(4, 1) && !leastValuableAttacker(3, 1) &&
+        !leastValuableAttacker(2, 1))
+      count++;
+  }
+  return count;
+}
+
+}  // namespace
+
+// Built twice, the clone with the popcnt instruction chosen at load time on
+// processors that have it; both count alike.
+__attribute__((target_clones("popcnt", "default"))) int countLegalMoves(int ply, int side) {
+  return side ? countFor<true>(ply) : countFor<false>(ply);
+}
