@@ -2,8 +2,9 @@
 
 #include <cstring>
 
+#include "board/attacks.h"
+#include "board/bitboard.h"
 #include "board/zobrist.h"
-#include "book/book.h"
 
 Board board;
 
@@ -42,10 +43,6 @@ void clearDerivedState() {
   board.whitePawnStepRank = board.blackPawnStepRank = 0;
 }
 
-namespace {
-const int pieceMaterial[7] = {0, 100, 320, 330, 500, 900, 0};
-}
-
 void computeDerivedState() {
   for (int s = 0; s < 64; s++) {
     int p = board.squares[s];
@@ -64,7 +61,7 @@ void computeDerivedState() {
         board.whiteTypeCount[type - 1] += 1;
         board.whiteTypeCount[5] += 1;
         if (type != PAWN) board.whitePieceCount += 1;
-        board.whiteMaterial += pieceMaterial[type];
+        board.whiteMaterial += pieceValue[type];
       }
       board.whiteOccupied |= b;
     } else {
@@ -78,7 +75,7 @@ void computeDerivedState() {
         board.blackTypeCount[type - 1] += 1;
         board.blackTypeCount[5] += 1;
         if (type != PAWN) board.blackPieceCount += 1;
-        board.blackMaterial += pieceMaterial[type];
+        board.blackMaterial += pieceValue[type];
       }
       board.blackOccupied |= b;
     }
@@ -93,14 +90,22 @@ void computeDerivedState() {
   board.whitePawnStepRank = 0x0000FF0000000000ULL;
 }
 
-void initBoard(bool readBookFiles) {
+void setUpFromSquares(const int8_t squares[64]) {
+  int8_t men[64];
+  std::memcpy(men, squares, sizeof men);
+  clearBoard();
+  std::memcpy(board.squares, men, sizeof men);
+  computeDerivedState();
+}
+
+void buildBoardTables() {
   buildAttackTables();
-  if (readBookFiles) {
-    initKeysAndBook();
-  } else {
-    buildBitScanTable();
-    generateKeys();
-  }
+  buildBitScanTable();
+}
+
+void initBoard() {
+  buildBoardTables();
+  generateKeys();
   resetBoard();
   computeDerivedState();
 }

@@ -3,14 +3,13 @@
 #include "board/attacks.h"
 #include "board/board.h"
 #include "board/movegen.h"
-#include "search/state.h"
+#include "search/progress.h"
 
 namespace {
 // Piece values by the 4-bit type fields of a move word.
-const int fieldValue[16] = {0, 100, 320, 330, 500, 900, 2000, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 }  // namespace
 
-int captureScore(Move m) { return fieldValue[moveCaptured(m)] - fieldValue[movePiece(m)]; }
+int captureScore(Move m) { return pieceValue[moveCaptured(m)] - pieceValue[movePiece(m)]; }
 
 namespace {
 
