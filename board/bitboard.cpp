@@ -12,6 +12,7 @@ int diagA1H8Shift[64], diagA8H1Shift[64];
 int diagA1H8Length[64], diagA8H1Length[64];
 int diagA1H8Position[64], diagA8H1Position[64];
 Bitboard rot90Bit[64], rotA1H8Bit[64], rotA8H1Bit[64];
+SquareBits squareBits[64];
 int diagA1H8Mask[64], diagA8H1Mask[64];
 
 Bitboard whitePawnAttacks[64], blackPawnAttacks[64];
@@ -88,6 +89,7 @@ void buildRotations() {
     rot90Bit[s] = 1ULL << rot90Map[s];
     rotA1H8Bit[s] = 1ULL << rotA1H8Map[s];
     rotA8H1Bit[s] = 1ULL << rotA8H1Map[s];
+    squareBits[s] = {1ULL << s, rot90Bit[s], rotA1H8Bit[s], rotA8H1Bit[s]};
   }
 }
 

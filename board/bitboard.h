@@ -17,6 +17,11 @@ extern int diagA1H8Position[64], diagA8H1Position[64];
 // Single bits of each square in the rotated layouts, for make/unmake.
 extern Bitboard rot90Bit[64], rotA1H8Bit[64], rotA8H1Bit[64];
 extern int diagA1H8Mask[64], diagA8H1Mask[64];
+// The same four bits of a square side by side, one cache line for make/unmake.
+struct SquareBits {
+  Bitboard normal, rot90, rotA1H8, rotA8H1;
+};
+extern SquareBits squareBits[64];
 
 extern Bitboard whitePawnAttacks[64], blackPawnAttacks[64];
 extern Bitboard knightAttacks[64], kingAttacks[64];

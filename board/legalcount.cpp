@@ -81,16 +81,17 @@ __attribute__((always_inline)) inline int countFor(int ply) {
   // through its square counts as attacking the square behind it.
   Bitboard steps = kingAttacks[king] & ~own;
   if (steps) {
-    board.occupied ^= squareBit[king];
-    board.occupiedRot90 ^= rot90Bit[king];
-    board.occupiedRotA1H8 ^= rotA1H8Bit[king];
-    board.occupiedRotA8H1 ^= rotA8H1Bit[king];
+    const SquareBits& kingBits = squareBits[king];
+    board.occupied ^= kingBits.normal;
+    board.occupiedRot90 ^= kingBits.rot90;
+    board.occupiedRotA1H8 ^= kingBits.rotA1H8;
+    board.occupiedRotA8H1 ^= kingBits.rotA8H1;
     for (; steps; steps &= steps - 1)
       if (!leastValuableAttacker(lowestSquare(steps), enemyIsWhite)) count++;
-    board.occupied ^= squareBit[king];
-    board.occupiedRot90 ^= rot90Bit[king];
-    board.occupiedRotA1H8 ^= rotA1H8Bit[king];
-    board.occupiedRotA8H1 ^= rotA8H1Bit[king];
+    board.occupied ^= kingBits.normal;
+    board.occupiedRot90 ^= kingBits.rot90;
+    board.occupiedRotA1H8 ^= kingBits.rotA1H8;
+    board.occupiedRotA8H1 ^= kingBits.rotA8H1;
   }
 
   Bitboard checkers = attackersOf(king, enemyIsWhite);

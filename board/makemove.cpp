@@ -32,24 +32,28 @@ constexpr SideLayout blackLayout = {
     &Board::blackKingSquare, &Board::blackEpSquare};
 
 inline void setOccupancy(int s) {
-  board.occupied |= squareBit[s];
-  board.occupiedRot90 |= rot90Bit[s];
-  board.occupiedRotA1H8 |= rotA1H8Bit[s];
-  board.occupiedRotA8H1 |= rotA8H1Bit[s];
+  const SquareBits& b = squareBits[s];
+  board.occupied |= b.normal;
+  board.occupiedRot90 |= b.rot90;
+  board.occupiedRotA1H8 |= b.rotA1H8;
+  board.occupiedRotA8H1 |= b.rotA8H1;
 }
 
 inline void clearOccupancy(int s) {
-  board.occupied &= ~squareBit[s];
-  board.occupiedRot90 &= ~rot90Bit[s];
-  board.occupiedRotA1H8 &= ~rotA1H8Bit[s];
-  board.occupiedRotA8H1 &= ~rotA8H1Bit[s];
+  const SquareBits& b = squareBits[s];
+  board.occupied &= ~b.normal;
+  board.occupiedRot90 &= ~b.rot90;
+  board.occupiedRotA1H8 &= ~b.rotA1H8;
+  board.occupiedRotA8H1 &= ~b.rotA8H1;
 }
 
 inline void moveOccupancy(int from, int to) {
-  board.occupied = (board.occupied & ~squareBit[from]) | squareBit[to];
-  board.occupiedRot90 = (board.occupiedRot90 & ~rot90Bit[from]) | rot90Bit[to];
-  board.occupiedRotA1H8 = (board.occupiedRotA1H8 & ~rotA1H8Bit[from]) | rotA1H8Bit[to];
-  board.occupiedRotA8H1 = (board.occupiedRotA8H1 & ~rotA8H1Bit[from]) | rotA8H1Bit[to];
+  const SquareBits& f = squareBits[from];
+  const SquareBits& t = squareBits[to];
+  board.occupied = (board.occupied & ~f.normal) | t.normal;
+  board.occupiedRot90 = (board.occupiedRot90 & ~f.rot90) | t.rot90;
+  board.occupiedRotA1H8 = (board.occupiedRotA1H8 & ~f.rotA1H8) | t.rotA1H8;
+  board.occupiedRotA8H1 = (board.occupiedRotA8H1 & ~f.rotA8H1) | t.rotA8H1;
 }
 
 inline void moveBit(Bitboard& b, int from, int to) { b = (b & ~squareBit[from]) | squareBit[to]; }
