@@ -5,8 +5,11 @@
 #include "eval/pawns.h"
 #include "search/progress.h"
 
-int32_t whiteRearPawnRow[10];
-int32_t blackRearPawnRow[10];
+namespace {
+const int8_t noSummaryYet[10] = {};
+}
+const int8_t* whiteRearPawnRow = noSummaryYet;
+const int8_t* blackRearPawnRow = noSummaryYet;
 
 const int32_t pawnTable[64] = {
     0, 0,  0,  0,   0,   0,  0,  0,  //
@@ -141,7 +144,9 @@ int32_t blackKingSafety() {
   return v * board.whiteMaterial / 3100;
 }
 
-int32_t evaluate(int, int, int, int) {
+// Built twice, the clone with the popcnt instruction chosen at load time on
+// processors that have it; both compute alike.
+__attribute__((target_clones("popcnt", "default"))) int32_t evaluate(int, int, int, int) {
   const int whitePieces = board.whitePieceCount;
   const int blackPieces = board.blackPieceCount;
   const int whitePawnCount = board.whiteTypeCount[PAWN - 1];

@@ -10,9 +10,11 @@ int32_t blackKingSafety();
 int32_t whiteShelter(int fileIndex);
 int32_t blackShelter(int fileIndex);
 
-// Pawn-file summary of the latest evaluation, indexed by file + 1.
-extern int32_t whiteRearPawnRow[10];
-extern int32_t blackRearPawnRow[10];
+// Pawn-file summary of the latest evaluation, indexed by file + 1: the row of
+// each file's rearmost pawn (0 White, 7 Black when the file has none). They
+// point into the pawn-structure cache, which only an evaluation changes.
+extern const int8_t* whiteRearPawnRow;
+extern const int8_t* blackRearPawnRow;
 
 extern const int32_t pawnTable[64];
 extern const int32_t knightTable[64];

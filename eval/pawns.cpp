@@ -27,8 +27,8 @@ int32_t pawnTerms(Bitboard whitePawns, Bitboard blackPawns) {
   for (Bitboard p = whitePawns; p; p &= p - 1) {
     int sq = lowestSquare(p);
     int r = sq >> 3;
-    const int32_t* own = whiteRearPawnRow + (sq & 7);  // files f-1, f, f+1
-    const int32_t* enemy = blackRearPawnRow + (sq & 7);
+    const int8_t* own = whiteRearPawnRow + (sq & 7);  // files f-1, f, f+1
+    const int8_t* enemy = blackRearPawnRow + (sq & 7);
     s += pawnTable[sq];
     if (own[1] > r) s -= 10;
     if (own[0] == 0 && own[2] == 0) s -= 20;
@@ -39,8 +39,8 @@ int32_t pawnTerms(Bitboard whitePawns, Bitboard blackPawns) {
   for (Bitboard p = blackPawns; p; p &= p - 1) {
     int sq = lowestSquare(p);
     int r = sq >> 3;
-    const int32_t* own = blackRearPawnRow + (sq & 7);
-    const int32_t* enemy = whiteRearPawnRow + (sq & 7);
+    const int8_t* own = blackRearPawnRow + (sq & 7);
+    const int8_t* enemy = whiteRearPawnRow + (sq & 7);
     s -= pawnTable[sq ^ 56];
     if (own[1] < r) s += 10;
     if (own[0] == 7 && own[2] == 7) s += 20;
@@ -61,21 +61,19 @@ void computeEntry(PawnEntry& e, Bitboard whitePawns, Bitboard blackPawns) {
   // Rearmost pawn of each file, one mask per file rather than per pawn. The
   // extra bit on a8 (White) or h1 (Black) only decides an empty file and
   // gives exactly the empty-file value.
-  whiteRearPawnRow[0] = whiteRearPawnRow[9] = 0;
-  blackRearPawnRow[0] = blackRearPawnRow[9] = 7;
+  e.whiteRearRow[0] = e.whiteRearRow[9] = 0;
+  e.blackRearRow[0] = e.blackRearRow[9] = 7;
   for (int f = 0; f < 8; f++) {
     Bitboard w = (whitePawns & (FILE_A << f)) | 1;
     Bitboard b = (blackPawns & (FILE_A << f)) | (1ULL << 63);
-    whiteRearPawnRow[f + 1] = (63 - __builtin_clzll(w)) >> 3;
-    blackRearPawnRow[f + 1] = __builtin_ctzll(b) >> 3;
+    e.whiteRearRow[f + 1] = (int8_t)((63 - __builtin_clzll(w)) >> 3);
+    e.blackRearRow[f + 1] = (int8_t)(__builtin_ctzll(b) >> 3);
   }
+  whiteRearPawnRow = e.whiteRearRow;
+  blackRearPawnRow = e.blackRearRow;
   e.whitePawns = whitePawns;
   e.blackPawns = blackPawns;
   e.score = pawnTerms(whitePawns, blackPawns);
-  for (int i = 0; i < 10; i++) {
-    e.whiteRearRow[i] = (int8_t)whiteRearPawnRow[i];
-    e.blackRearRow[i] = (int8_t)blackRearPawnRow[i];
-  }
   // The shelter sums of whiteKingSafety and blackKingSafety, group by group.
   int32_t whiteQueenSide = whiteShelter(1) + whiteShelter(2) + whiteShelter(3) / 2;
   int32_t whiteKingSide = whiteShelter(8) + whiteShelter(7) + whiteShelter(6) / 2;
@@ -117,10 +115,8 @@ const bool pawnCacheCleared = (clearPawnCache(), true);
 const PawnEntry& pawnEntry(Bitboard whitePawns, Bitboard blackPawns) {
   PawnEntry& e = pawnCache[pawnSlot(whitePawns, blackPawns)];
   if (e.whitePawns == whitePawns && e.blackPawns == blackPawns) {
-    for (int i = 0; i < 10; i++) {
-      whiteRearPawnRow[i] = e.whiteRearRow[i];
-      blackRearPawnRow[i] = e.blackRearRow[i];
-    }
+    whiteRearPawnRow = e.whiteRearRow;
+    blackRearPawnRow = e.blackRearRow;
     return e;
   }
   computeEntry(e, whitePawns, blackPawns);
