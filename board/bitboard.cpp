@@ -22,7 +22,6 @@ Bitboard diagA8H1Attacks[64][256], diagA1H8Attacks[64][256];
 Bitboard rayMask[8][64];
 Bitboard diagonalLines[64], straightLines[64];
 int lineStep[64][64];
-Bitboard betweenSquares[64][64];
 const Bitboard lightSquares = 0xAA55AA55AA55AA55ULL;
 const Bitboard darkSquares = 0x55AA55AA55AA55AAULL;
 
@@ -177,10 +176,6 @@ void buildRaysAndSteps() {
         step = df > 0 ? -7 : df == 0 ? -8 : -9;
       if (dr != 0 && df != 0 && std::abs(dr) != std::abs(df)) step = 0;
       lineStep[s][t] = step;
-      Bitboard between = 0;
-      if (step != 0)
-        for (int q = s + step; q != t; q += step) between |= 1ULL << q;
-      betweenSquares[s][t] = between;
     }
 }
 

@@ -31,8 +31,6 @@ extern Bitboard rayMask[8][64];
 // The diagonals and the rank and file through each square, on an empty board.
 extern Bitboard diagonalLines[64], straightLines[64];
 extern int lineStep[64][64];
-// The squares strictly between two squares of one rank, file or diagonal; empty otherwise.
-extern Bitboard betweenSquares[64][64];
 extern const Bitboard lightSquares, darkSquares;
 
 const Bitboard FILE_A = 0x0101010101010101ULL;

@@ -10,6 +10,17 @@ const Bitboard ROW_7 = 0xFF00000000000000ULL;  // rank 1
 
 inline int lowestSquare(Bitboard b) { return __builtin_ctzll(b); }
 
+// rayMask's direction index of each line step, by step + 9.
+const int8_t rayOfStep[19] = {7, 6, 5, -1, -1, -1, -1, -1, 4, -1, 0, -1, -1, -1, -1, -1, 1, 2, 3};
+
+// The squares strictly between two squares of one line; empty when they share none.
+inline Bitboard squaresBetween(int a, int b) {
+  int step = lineStep[a][b];
+  if (step == 0) return 0;
+  int ray = rayOfStep[step + 9];
+  return (rayMask[ray][a] ^ rayMask[ray][b]) & ~squareBit[b];
+}
+
 // Pawn moves of the pawns P onto the squares of allowed, as the generator
 // makes them (four per promotion), leaving out en passant.
 template <bool white>
@@ -101,7 +112,7 @@ __attribute__((always_inline)) inline int countFor(int ply) {
   Bitboard allowed = ~own;
   if (checkers) {
     int checker = lowestSquare(checkers);
-    allowed = betweenSquares[king][checker] | checkers;
+    allowed = squaresBetween(king, checker) | checkers;
   }
 
   // Men pinned to the king, each with the line it may still move along.
@@ -114,10 +125,10 @@ __attribute__((always_inline)) inline int countFor(int ply) {
   Bitboard pinLine[64];
   for (Bitboard p = straightPinners | diagonalPinners; p; p &= p - 1) {
     int s = lowestSquare(p);
-    Bitboard between = betweenSquares[king][s] & board.occupied;
+    Bitboard between = squaresBetween(king, s) & board.occupied;
     if (between && !(between & (between - 1)) && (between & own)) {
       pinned |= between;
-      pinLine[lowestSquare(between)] = betweenSquares[king][s] | squareBit[s];
+      pinLine[lowestSquare(between)] = squaresBetween(king, s) | squareBit[s];
     }
   }
 

@@ -82,18 +82,18 @@ void computeEntry(PawnEntry& e, Bitboard whitePawns, Bitboard blackPawns) {
   int32_t openD = openFilePenalty(3), openE = openFilePenalty(4);
   for (int noBishop = 0; noBishop < 2; noBishop++) {
     e.whiteKing[noBishop][0] =
-        (int16_t)(whiteQueenSide - (noBishop && whiteRearPawnRow[2] == 5 ? 20 : 0));
-    e.whiteKing[noBishop][1] = (int16_t)openD;
-    e.whiteKing[noBishop][2] = (int16_t)openE;
+        (int8_t)(whiteQueenSide - (noBishop && whiteRearPawnRow[2] == 5 ? 20 : 0));
+    e.whiteKing[noBishop][1] = (int8_t)openD;
+    e.whiteKing[noBishop][2] = (int8_t)openE;
     // Any g-pawn at all here, where Black's side asks for one on g6.
     e.whiteKing[noBishop][3] =
-        (int16_t)(whiteKingSide - (noBishop && whiteRearPawnRow[7] != 0 ? 20 : 0));
+        (int8_t)(whiteKingSide - (noBishop && whiteRearPawnRow[7] != 0 ? 20 : 0));
     e.blackKing[noBishop][0] =
-        (int16_t)(blackQueenSide - (noBishop && blackRearPawnRow[2] == 2 ? 20 : 0));
-    e.blackKing[noBishop][1] = (int16_t)openD;
-    e.blackKing[noBishop][2] = (int16_t)openE;
+        (int8_t)(blackQueenSide - (noBishop && blackRearPawnRow[2] == 2 ? 20 : 0));
+    e.blackKing[noBishop][1] = (int8_t)openD;
+    e.blackKing[noBishop][2] = (int8_t)openE;
     e.blackKing[noBishop][3] =
-        (int16_t)(blackKingSide - (noBishop && blackRearPawnRow[7] == 2 ? 20 : 0));
+        (int8_t)(blackKingSide - (noBishop && blackRearPawnRow[7] == 2 ? 20 : 0));
   }
   e.whitePawnsOnLight = (uint8_t)popCount(whitePawns & lightSquares);
   e.whitePawnsOnDark = (uint8_t)popCount(whitePawns & darkSquares);

@@ -12,15 +12,16 @@ struct PawnEntry {
   int32_t score;  // the pawn terms, White's point of view
   // King safety before the material scaling, by the king's file group
   // (a-c, d, e, f-h) and by whether its side still has a bishop.
-  int16_t whiteKing[2][4];  // [has no bishop][group]
-  int16_t blackKing[2][4];
+  int8_t whiteKing[2][4];  // [has no bishop][group]
+  int8_t blackKing[2][4];
   uint8_t whitePawnsOnLight, whitePawnsOnDark;
   uint8_t blackPawnsOnLight, blackPawnsOnDark;
   int8_t whiteRearRow[10];  // as whiteRearPawnRow
   int8_t blackRearRow[10];
 };
+static_assert(sizeof(PawnEntry) <= 64, "a cache entry fits a cache line");
 
-const int PAWN_CACHE_SIZE = 8192;  // a power of two
+const int PAWN_CACHE_SIZE = 1024;  // a power of two
 
 // The entry for the pawns, from the cache or computed afresh into it.
 const PawnEntry& pawnEntry(Bitboard whitePawns, Bitboard blackPawns);
