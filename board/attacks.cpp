@@ -50,20 +50,18 @@ int inCheck(int side) {
   return leastValuableAttacker(board.blackKingSquare, 1);
 }
 
+namespace {
+
+// rayMask's direction index opposite to each line step, by step + 9; -1 off the lines.
+const int8_t oppositeRayOfStep[19] = {3, 2, 1, -1, -1, -1, -1, -1, 0, -1, 4, -1, -1, -1, -1, -1, 5, 6, 7};
+
+}  // namespace
+
 Bitboard addXrayAttackers(Bitboard attackers, int s, int step) {
+  if (step < -9 || step > 9) return attackers;
+  int ray = oppositeRayOfStep[step + 9];
+  if (ray < 0) return attackers;
   Bitboard candidates, reach;
-  int ray;  // direction index opposite to step
-  switch (step) {
-    case -9: ray = 3; break;
-    case -7: ray = 1; break;
-    case 7: ray = 5; break;
-    case 9: ray = 7; break;
-    case -8: ray = 2; break;
-    case -1: ray = 0; break;
-    case 1: ray = 4; break;
-    case 8: ray = 6; break;
-    default: return attackers;
-  }
   if (step == -9 || step == -7 || step == 7 || step == 9) {
     candidates = board.whiteBishops | board.blackBishops | board.whiteQueens | board.blackQueens;
     reach = bishopAttacksOf(s);

@@ -43,14 +43,18 @@ void buildAttackTables();
 // then 0-15, then 16-31, highest first within each group. It fixes the
 // order of generated moves, so any faster form must return the same square.
 inline int bitScan(Bitboard b) {
-  uint32_t high = (uint32_t)(b >> 32);
-  if (high) {
-    if (high & 0xFFFF) return 32 + 31 - __builtin_clz(high & 0xFFFF);
-    return 48 + 31 - __builtin_clz(high >> 16);
+  // With the 16-bit halves of each 32-bit half swapped, the order is that of
+  // the highest set bit; flipping bit 4 of its index undoes the swap.
+  if (sizeof(void*) == 8) {
+    if (!b) return 16;
+    const Bitboard lowHalves = 0x0000FFFF0000FFFFULL;
+    Bitboard swapped = ((b & lowHalves) << 16) | ((b >> 16) & lowHalves);
+    return (63 - __builtin_clzll(swapped)) ^ 16;
   }
+  uint32_t high = (uint32_t)(b >> 32);
+  if (high) return (63 - __builtin_clz((high << 16) | (high >> 16))) ^ 16;
   uint32_t low = (uint32_t)b;
-  if (low & 0xFFFF) return 31 - __builtin_clz(low & 0xFFFF);
-  if (low >> 16) return 16 + 31 - __builtin_clz(low >> 16);
+  if (low) return (31 - __builtin_clz((low << 16) | (low >> 16))) ^ 16;
   return 16;
 }
 

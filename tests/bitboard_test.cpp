@@ -78,6 +78,32 @@ TEST(BitboardTest, BitScanPicksTheDocumentedSquare) {
   EXPECT_EQ(bitScan(0), 16);
 }
 
+// The documented order spelt out square by square, against every pair of
+// squares and many random sets.
+TEST(BitboardTest, BitScanFollowsTheGroupOrderEverywhere) {
+  ensureEngineReady();
+  std::vector<int> rank(64);
+  const int groups[4] = {32, 48, 0, 16};
+  int next = 0;
+  for (int g : groups)
+    for (int s = g + 15; s >= g; s--) rank[s] = next++;
+  auto first = [&](Bitboard b) {
+    int best = -1;
+    for (int s = 0; s < 64; s++)
+      if ((b >> s) & 1 && (best < 0 || rank[s] < rank[best])) best = s;
+    return best;
+  };
+  for (int i = 0; i < 64; i++)
+    for (int j = i; j < 64; j++) ASSERT_EQ(bitScan(bits({i, j})), first(bits({i, j}))) << i << " " << j;
+  std::mt19937_64 random(14);
+  for (int n = 0; n < 100000; n++) {
+    Bitboard b = random() & random();
+    if (b) {
+      ASSERT_EQ(bitScan(b), first(b)) << std::hex << b;
+    }
+  }
+}
+
 TEST(BitboardTest, BitScanOrderOverWholeBoard) {
   ensureEngineReady();
   std::vector<int> expected;
