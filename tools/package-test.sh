@@ -38,11 +38,19 @@ source .ci/packages.sh
 zerdo_ensure_packaging || fail "the packaging tools are missing"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/zerdo-package.XXXXXX")
-if [[ $keep == true ]]; then
-  echo "package-test: work folder $work"
-else
-  trap 'rm -rf "$work"' EXIT
-fi
+installed=false
+cleanup() {
+  # A failed run leaves no package behind on the machine.
+  if [[ $installed == true ]]; then
+    DEBIAN_FRONTEND=noninteractive apt-get purge -y -q zerdo < /dev/null > /dev/null 2>&1 || true
+  fi
+  if [[ $keep == true ]]; then
+    echo "package-test: work folder $work"
+  else
+    rm -rf "$work"
+  fi
+}
+trap cleanup EXIT
 
 echo "=== package: build ==="
 mkdir "$work/src"
@@ -84,6 +92,7 @@ fi
 
 echo "=== package: install ==="
 export DEBIAN_FRONTEND=noninteractive
+installed=true
 (cd "$work" && apt-get install -y -q "./$(basename "$deb")" < /dev/null) > "$work/install.log" 2>&1 ||
   { cat "$work/install.log" >&2; fail "apt-get install"; }
 dpkg -L zerdo > "$work/files.txt"
@@ -134,6 +143,7 @@ cd "$work"
 echo "=== package: removal ==="
 apt-get remove -y -q zerdo < /dev/null > "$work/remove.log" 2>&1 || { cat "$work/remove.log" >&2; fail "apt-get remove"; }
 apt-get purge -y -q zerdo < /dev/null >> "$work/remove.log" 2>&1 || { cat "$work/remove.log" >&2; fail "apt-get purge"; }
+installed=false
 if dpkg-query -W -f='${Status}\n' zerdo 2> /dev/null | grep -qv 'not-installed'; then
   fail "dpkg still knows zerdo: $(dpkg-query -W -f='${Status}' zerdo)"
 fi
