@@ -8,6 +8,7 @@
 #include "board/board.h"
 #include "driver/gamelog.h"
 #include "driver/input.h"
+#include "driver/startoptions.h"
 #include "driver/state.h"
 #include "driver/turn.h"
 #include "search/tt.h"
@@ -67,6 +68,7 @@ void runTokenLoop() {
 }
 
 int runEngine(int argc, char** argv) {
+  applyStartOptions(argc, argv);
   initBoard();
   std::setvbuf(stdout, nullptr, _IONBF, 0);
   struct sigaction action;
@@ -82,6 +84,10 @@ int runEngine(int argc, char** argv) {
 
   bool tableCreated = false;
   for (int i = 1; i < argc; i++) {
+    if (takesFolderValue(argv[i])) {
+      i++;  // a folder's name, never a table width
+      continue;
+    }
     if (std::strcmp(argv[i], "-h") != 0) continue;
     if (i + 1 >= argc) refuseTableWidth();
     long width = std::strtol(argv[i + 1], nullptr, 10);  // its leading decimal number
