@@ -12,7 +12,7 @@
 #    write its log there and nothing into its working folder;
 # 4. runs the command line of xboard's engine-list entry and checks that it
 #    answers "xboard" and "protover 2";
-# 5. removes and purges the package and checks that none of its files is left.
+# 5. removes (apt-get remove) and purges the package and checks that none of its files is left.
 #
 # Steps 2-5 change the system and need root (CI runs as root); without it
 # the script stops after step 1 (with CI=true that is a failure). Missing
@@ -42,7 +42,7 @@ installed=false
 cleanup() {
   # A failed run leaves no package behind on the machine.
   if [[ $installed == true ]]; then
-    DEBIAN_FRONTEND=noninteractive apt-get purge -y -q zerdo < /dev/null > /dev/null 2>&1 || true
+    dpkg --purge zerdo > /dev/null 2>&1 || true
   fi
   if [[ $keep == true ]]; then
     echo "package-test: work folder $work"
@@ -142,7 +142,9 @@ cd "$work"
 
 echo "=== package: removal ==="
 apt-get remove -y -q zerdo < /dev/null > "$work/remove.log" 2>&1 || { cat "$work/remove.log" >&2; fail "apt-get remove"; }
-apt-get purge -y -q zerdo < /dev/null >> "$work/remove.log" 2>&1 || { cat "$work/remove.log" >&2; fail "apt-get purge"; }
+# The removal took everything a package without configuration files has;
+# dpkg --purge makes sure (apt no longer knows a package from a local file).
+dpkg --purge zerdo >> "$work/remove.log" 2>&1 || { cat "$work/remove.log" >&2; fail "dpkg --purge"; }
 installed=false
 if dpkg-query -W -f='${Status}\n' zerdo 2> /dev/null | grep -qv 'not-installed'; then
   fail "dpkg still knows zerdo: $(dpkg-query -W -f='${Status}' zerdo)"
