@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "book/book.h"
-#include "driver/gamelog.h"
+#include "log/gamelog.h"
 
 const char USAGE_TEXT[] =
     "Usage: zerdo [-x] [-b DIR] [-l DIR | -n] [-h N]\n"

@@ -73,9 +73,7 @@ bool setUpFen(const char* fen, int& side, const char*& error) {
     epSquare = squareOf(e[0] - 'a', e[1] - '0');
   }
 
-  clearBoard();
-  std::memcpy(board.squares, squares, sizeof squares);
-  computeDerivedState();
+  setUpFromSquares(squares);
   board.castleFlags = (int8_t)lost;
   if (epSquare >= 0) {
     // The target is read at the root: White's comes from a black double step.

@@ -1,4 +1,4 @@
-#include "driver/gamelog.h"
+#include "log/gamelog.h"
 
 #include <cstdarg>
 #include <cstdio>
