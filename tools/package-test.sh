@@ -5,7 +5,7 @@
 #
 # 1. builds it with dpkg-buildpackage -us -uc -b in a copy of the tree (the
 #    repository stays clean), checks it with lintian and the man page with
-#    groff and man;
+#    groff and man; builds the engine with the top-level Makefile there too;
 # 2. installs it with apt-get install ./zerdo_*.deb;
 # 3. runs /usr/games/zerdo in an empty folder with the installed book and a
 #    log folder of its own: it must answer e2e4 with a move of the book and
@@ -77,6 +77,14 @@ groff -ww -man -Tutf8 zerdo.6 > /dev/null 2> "$work/groff.txt"
 MANWIDTH=80 man --warnings -l zerdo.6 > /dev/null 2> "$work/man.txt"
 [[ ! -s $work/man.txt ]] || { cat "$work/man.txt" >&2; fail "man warns about zerdo.6"; }
 echo "zerdo.6 renders without warnings"
+
+echo "=== package: make EXE= ==="
+# The top-level Makefile as engine-testing tools call it, in the copy.
+make -C "$work/src" -j 2 EXE=zerdo-from-make > "$work/make.log" 2>&1 ||
+  { tail -20 "$work/make.log" >&2; fail "make EXE=zerdo-from-make"; }
+total=$("$work/src/zerdo-from-make" bench 1 2> /dev/null | tail -1)
+[[ $total =~ ^[0-9]+\ nodes\ [0-9]+\ nps$ ]] || fail "zerdo-from-make bench 1 ended with '$total'"
+echo "make built zerdo-from-make; its bench ends with: $total"
 
 echo "=== package: contents ==="
 dpkg-deb -c "$deb"
