@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <sys/mman.h>
+
 #include "board/board.h"
 #include "search/progress.h"
 
@@ -14,6 +16,20 @@ namespace {
 inline HashEntry& entryFor(int side) {
   HashEntry* entries = side ? transpositionTable.whiteEntries : transpositionTable.blackEntries;
   return entries[(uint32_t)board.hashKey & (uint32_t)transpositionTable.indexMask];
+}
+
+// Huge pages for the whole 2 MB blocks inside a table: a probe then rarely
+// misses the address-translation cache. Advice only; pages still come as touched.
+void adviseHugePages(void* table, size_t bytes) {
+#ifdef MADV_HUGEPAGE
+  const uintptr_t huge = (uintptr_t)2 << 20;
+  uintptr_t begin = ((uintptr_t)table + huge - 1) & ~(huge - 1);
+  uintptr_t end = ((uintptr_t)table + bytes) & ~(huge - 1);
+  if (end > begin) madvise((void*)begin, end - begin, MADV_HUGEPAGE);
+#else
+  (void)table;
+  (void)bytes;
+#endif
 }
 
 inline int storedDepth(const HashEntry& e) { return (int)(e.data & 0xFFF); }
@@ -36,6 +52,8 @@ bool createTranspositionTable(int width) {
     std::free(white);
     return false;
   }
+  adviseHugePages(white, (size_t)count * sizeof(HashEntry));
+  adviseHugePages(black, (size_t)count * sizeof(HashEntry));
   releaseTranspositionTable();
   transpositionTable.whiteEntries = white;
   transpositionTable.blackEntries = black;
