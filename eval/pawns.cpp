@@ -71,8 +71,8 @@ void computeEntry(PawnEntry& e, Bitboard whitePawns, Bitboard blackPawns) {
   }
   whiteRearPawnRow = e.whiteRearRow;
   blackRearPawnRow = e.blackRearRow;
-  e.whitePawns = whitePawns;
-  e.blackPawns = blackPawns;
+  e.notWhitePawns = ~whitePawns;
+  e.notBlackPawns = ~blackPawns;
   e.score = pawnTerms(whitePawns, blackPawns);
   // The shelter sums of whiteKingSafety and blackKingSafety, group by group.
   int32_t whiteQueenSide = whiteShelter(1) + whiteShelter(2) + whiteShelter(3) / 2;
@@ -103,18 +103,11 @@ void computeEntry(PawnEntry& e, Bitboard whitePawns, Bitboard blackPawns) {
 
 }  // namespace
 
-// Both colours' pawns on every square: no board has that, so no probe matches.
-void clearPawnCache() {
-  for (PawnEntry& e : pawnCache) e.whitePawns = e.blackPawns = ~(Bitboard)0;
-}
-
-namespace {
-const bool pawnCacheCleared = (clearPawnCache(), true);
-}
+void clearPawnCache() { std::memset(pawnCache, 0, sizeof pawnCache); }
 
 const PawnEntry& pawnEntry(Bitboard whitePawns, Bitboard blackPawns) {
   PawnEntry& e = pawnCache[pawnSlot(whitePawns, blackPawns)];
-  if (e.whitePawns == whitePawns && e.blackPawns == blackPawns) {
+  if (e.notWhitePawns == ~whitePawns && e.notBlackPawns == ~blackPawns) {
     whiteRearPawnRow = e.whiteRearRow;
     blackRearPawnRow = e.blackRearRow;
     return e;

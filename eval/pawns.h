@@ -8,7 +8,9 @@
 // what the pawn loops compute: the two pawn bitboards are its key, compared
 // whole, so a hit can never stand for another structure.
 struct PawnEntry {
-  Bitboard whitePawns, blackPawns;
+  // The key, each bitboard stored complemented: a zeroed entry then stands
+  // for pawns on every square, which no board has, and never matches.
+  Bitboard notWhitePawns, notBlackPawns;
   int32_t score;  // the pawn terms, White's point of view
   // King safety before the material scaling, by the king's file group
   // (a-c, d, e, f-h) and by whether its side still has a bishop.
@@ -29,6 +31,6 @@ const PawnEntry& pawnEntry(Bitboard whitePawns, Bitboard blackPawns);
 // King file -> group of PawnEntry's king tables.
 extern const uint8_t kingFileGroup[8];
 
-// Empties the cache; done once at start-up. Entries never go stale, so
-// clearing is only needed to make two runs alike in their misses.
+// Empties the cache. Entries never go stale, so clearing is only needed to
+// make two runs alike in their misses; the cache starts empty.
 void clearPawnCache();
