@@ -58,6 +58,20 @@ inline int bitScan(Bitboard b) {
   return 16;
 }
 
+// Index of the lowest and of the highest set bit (b != 0). The 32-bit build
+// works on the two halves: GCC calls a library routine for the 64-bit forms.
+inline int lowestBit(Bitboard b) {
+  if (sizeof(void*) == 8) return __builtin_ctzll(b);
+  uint32_t low = (uint32_t)b;
+  return low ? __builtin_ctz(low) : 32 + __builtin_ctz((uint32_t)(b >> 32));
+}
+
+inline int highestBit(Bitboard b) {
+  if (sizeof(void*) == 8) return 63 - __builtin_clzll(b);
+  uint32_t high = (uint32_t)(b >> 32);
+  return high ? 63 - __builtin_clz(high) : 31 - __builtin_clz((uint32_t)b);
+}
+
 // Bit count without needing the popcnt instruction, which the baseline
 // x86 targets of both builds do not promise.
 inline int popCount(Bitboard b) {

@@ -8,7 +8,7 @@ namespace {
 const Bitboard ROW_0 = 0x00000000000000FFULL;  // rank 8
 const Bitboard ROW_7 = 0xFF00000000000000ULL;  // rank 1
 
-inline int lowestSquare(Bitboard b) { return __builtin_ctzll(b); }
+inline int lowestSquare(Bitboard b) { return lowestBit(b); }
 
 // rayMask's direction index of each line step, by step + 9.
 const int8_t rayOfStep[19] = {7, 6, 5, -1, -1, -1, -1, -1, 4, -1, 0, -1, -1, -1, -1, -1, 1, 2, 3};

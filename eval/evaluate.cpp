@@ -89,7 +89,7 @@ const uint8_t blackEnemyClass[8] = {2, 3, 1, 0, 3, 3, 3, 3};
 // Outpost value by the number of own pawns on the two squares in front.
 const int32_t outpostValue[3] = {0, 6, 8};
 
-inline int lowestSquare(Bitboard b) { return __builtin_ctzll(b); }
+inline int lowestSquare(Bitboard b) { return lowestBit(b); }
 
 // Bit count of a set of at most two bits, such as a pawn's two attacked squares.
 inline int twoBitCount(Bitboard b) { return (b != 0) + ((b & (b - 1)) != 0); }

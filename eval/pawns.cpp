@@ -11,12 +11,19 @@ namespace {
 
 PawnEntry pawnCache[PAWN_CACHE_SIZE];
 
-inline int lowestSquare(Bitboard b) { return __builtin_ctzll(b); }
+inline int lowestSquare(Bitboard b) { return lowestBit(b); }
 
 // Multiplicative hash of the two bitboards: the key itself is compared whole.
 inline uint32_t pawnSlot(Bitboard whitePawns, Bitboard blackPawns) {
-  uint64_t h = whitePawns * 0x9E3779B97F4A7C15ULL ^ blackPawns * 0xC2B2AE3D27D4EB4FULL;
-  return (uint32_t)(h >> 40) & (PAWN_CACHE_SIZE - 1);
+  if (sizeof(void*) == 8) {
+    uint64_t h = whitePawns * 0x9E3779B97F4A7C15ULL ^ blackPawns * 0xC2B2AE3D27D4EB4FULL;
+    return (uint32_t)(h >> 40) & (PAWN_CACHE_SIZE - 1);
+  }
+  // Each board folded to 32 bits first: 64-bit products are dear in the 32-bit build.
+  uint32_t white = (uint32_t)whitePawns ^ (uint32_t)(whitePawns >> 32);
+  uint32_t black = (uint32_t)blackPawns ^ (uint32_t)(blackPawns >> 32);
+  uint32_t h = white * 0x9E3779B1u ^ (black + 0x7F4A7C15u) * 0x85EBCA77u;
+  return (h >> 16) & (PAWN_CACHE_SIZE - 1);
 }
 
 // The pawn loops of the evaluation (the eight-pawn terms stay outside, read
@@ -66,8 +73,8 @@ void computeEntry(PawnEntry& e, Bitboard whitePawns, Bitboard blackPawns) {
   for (int f = 0; f < 8; f++) {
     Bitboard w = (whitePawns & (FILE_A << f)) | 1;
     Bitboard b = (blackPawns & (FILE_A << f)) | (1ULL << 63);
-    e.whiteRearRow[f + 1] = (int8_t)((63 - __builtin_clzll(w)) >> 3);
-    e.blackRearRow[f + 1] = (int8_t)(__builtin_ctzll(b) >> 3);
+    e.whiteRearRow[f + 1] = (int8_t)(highestBit(w) >> 3);
+    e.blackRearRow[f + 1] = (int8_t)(lowestBit(b) >> 3);
   }
   whiteRearPawnRow = e.whiteRearRow;
   blackRearPawnRow = e.blackRearRow;
