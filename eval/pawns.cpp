@@ -64,7 +64,8 @@ inline int32_t openFilePenalty(int kf) {
   return v;
 }
 
-void computeEntry(PawnEntry& e, Bitboard whitePawns, Bitboard blackPawns) {
+// Out of line: the rare case, which needs many registers, stays off the hit's path.
+__attribute__((noinline)) void computeEntry(PawnEntry& e, Bitboard whitePawns, Bitboard blackPawns) {
   // Rearmost pawn of each file, one mask per file rather than per pawn. The
   // extra bit on a8 (White) or h1 (Black) only decides an empty file and
   // gives exactly the empty-file value.

@@ -7,7 +7,7 @@
 // pawn structure and kept in a small cache. A cached entry holds exactly
 // what the pawn loops compute: the two pawn bitboards are its key, compared
 // whole, so a hit can never stand for another structure.
-struct PawnEntry {
+struct alignas(64) PawnEntry {
   // The key, each bitboard stored complemented: a zeroed entry then stands
   // for pawns on every square, which no board has, and never matches.
   Bitboard notWhitePawns, notBlackPawns;
@@ -21,7 +21,7 @@ struct PawnEntry {
   int8_t whiteRearRow[10];  // as whiteRearPawnRow
   int8_t blackRearRow[10];
 };
-static_assert(sizeof(PawnEntry) <= 64, "a cache entry fits a cache line");
+static_assert(sizeof(PawnEntry) == 64, "one entry, one cache line, in both builds");
 
 const int PAWN_CACHE_SIZE = 1024;  // a power of two
 
