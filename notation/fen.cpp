@@ -5,8 +5,24 @@
 #include "board/attacks.h"
 #include "board/board.h"
 
+namespace {
+
+// A clock field: one to six decimal digits.
+bool readClockField(const char* text, int& value) {
+  int length = (int)std::strlen(text);
+  if (length < 1 || length > 6) return false;
+  value = 0;
+  for (const char* c = text; *c; c++) {
+    if (*c < '0' || *c > '9') return false;
+    value = value * 10 + (*c - '0');
+  }
+  return true;
+}
+
+}  // namespace
+
 // Sets up a position from a full FEN; false with a message when it is not one.
-bool setUpFen(const char* fen, int& side, const char*& error) {
+bool setUpFen(const char* fen, int& side, const char*& error, bool clocksOptional) {
   char fields[6][128];
   int count = 0;
   const char* p = fen;
@@ -22,7 +38,17 @@ bool setUpFen(const char* fen, int& side, const char*& error) {
     count++;
   }
   while (*p == ' ') p++;
-  if (count != 6 || *p) { error = "FEN must have six fields"; return false; }
+  if (clocksOptional && (count < 4 || *p)) {
+    error = "FEN must have six fields (the two clocks may be left out)";
+    return false;
+  }
+  if (!clocksOptional && (count != 6 || *p)) { error = "FEN must have six fields"; return false; }
+  // The clocks: the half-moves since the last capture or pawn move, and the
+  // move number, which the engine does not keep (it counts its own history).
+  int halfmoveClock = 0;
+  if (count >= 5 && !readClockField(fields[4], halfmoveClock)) { error = "bad halfmove clock in FEN"; return false; }
+  int moveNumber = 1;
+  if (count >= 6 && !readClockField(fields[5], moveNumber)) { error = "bad move number in FEN"; return false; }
 
   int8_t squares[64] = {0};
   int square = 0, whiteKings = 0, blackKings = 0;
@@ -48,6 +74,11 @@ bool setUpFen(const char* fen, int& side, const char*& error) {
   }
   if (square != 64) { error = "FEN placement does not cover 64 squares"; return false; }
   if (whiteKings != 1 || blackKings != 1) { error = "FEN needs one king of each colour"; return false; }
+  for (int file = 0; file < 8; file++)
+    if (squares[file] == PAWN || squares[file] == -PAWN || squares[56 + file] == PAWN || squares[56 + file] == -PAWN) {
+      error = "pawn on the first or last rank";
+      return false;
+    }
   if (std::strcmp(fields[1], "w") && std::strcmp(fields[1], "b")) { error = "bad side to move"; return false; }
   side = fields[1][0] == 'w' ? 1 : 0;
 
@@ -71,12 +102,24 @@ bool setUpFen(const char* fen, int& side, const char*& error) {
       return false;
     }
     epSquare = squareOf(e[0] - 'a', e[1] - '0');
+    // Only behind a pawn that has just made a double step: the generator
+    // would otherwise take a man that is not there.
+    int file = e[0] - 'a';
+    bool fits = side ? e[1] == '6' && squares[squareOf(file, 5)] == -PAWN && squares[squareOf(file, 6)] == 0 &&
+                           squares[squareOf(file, 7)] == 0
+                     : e[1] == '3' && squares[squareOf(file, 4)] == PAWN && squares[squareOf(file, 3)] == 0 &&
+                           squares[squareOf(file, 2)] == 0;
+    if (!fits) {
+      error = "en-passant target without a pawn that has just made a double step";
+      return false;
+    }
   }
 
   clearBoard();
   std::memcpy(board.squares, squares, sizeof squares);
   computeDerivedState();
   board.castleFlags = (int8_t)lost;
+  board.halfmoveClock = halfmoveClock;
   if (epSquare >= 0) {
     // The target is read at the root: White's comes from a black double step.
     if (side) board.blackEpSquare[1] = epSquare;
