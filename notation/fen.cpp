@@ -115,9 +115,7 @@ bool setUpFen(const char* fen, int& side, const char*& error, bool clocksOptiona
     }
   }
 
-  clearBoard();
-  std::memcpy(board.squares, squares, sizeof squares);
-  computeDerivedState();
+  setUpFromSquares(squares);
   board.castleFlags = (int8_t)lost;
   board.halfmoveClock = halfmoveClock;
   if (epSquare >= 0) {
