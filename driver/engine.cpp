@@ -13,6 +13,7 @@
 #include "driver/settings.h"
 #include "driver/thinking.h"
 #include "driver/turn.h"
+#include "driver/uci.h"
 #include "log/gamelog.h"
 #include "search/limits.h"
 #include "search/progress.h"
@@ -85,6 +86,12 @@ void runTokenLoop() {
     std::fflush(nullptr);
     // The end of input ends the run as "quit" does, without further entries.
     if (!readToken(token, sizeof token)) break;
+    // "uci" switches to the UCI front end for the rest of the run (an edit
+    // sub-command keeps its old meaning).
+    if (!editMode && std::strcmp(token, "uci") == 0) {
+      runUciSession();
+      break;
+    }
     bool moved = handleToken(token, replyText);
     if (!moved) {
       std::printf("%s\n", replyText);
