@@ -590,7 +590,7 @@ void positionCommand(char** words, int count) {
     }
     fen[length] = '\0';
     const char* error = "";
-    if (!refusal && !setUpFen(fen, side, error)) {
+    if (!refusal && !setUpFen(fen, side, error, true)) {
       std::snprintf(reason, sizeof reason, "illegal FEN: %s", error);
       refusal = reason;
     }
