@@ -5,7 +5,12 @@
 #   tools/match.sh [options]
 #
 #   -n, --games N        games to play (default 2)
-#   -o, --opponent NAME  hoichess (default), sjeng or phalanx
+#   -o, --opponent NAME  hoichess (default), sjeng or phalanx (xboard engines),
+#                        or stockfish (a UCI engine, run through polyglot)
+#   --opponent-options S the opponent's options for xboard's -secondOptions
+#                        (stockfish's default: UCI_LimitStrength=1,UCI_Elo=1350;
+#                        a check box takes 1 or 0)
+#   --uci                Zerdo plays as a UCI engine, through polyglot
 #   --tc TC              time per control, minutes or min:sec (default 1)
 #   --mps N              moves per control (default 40)
 #   --out DIR            where games.pgn, xb.debug and the reports go
@@ -33,6 +38,8 @@ repo=$(dirname "$here")
 
 games=2
 opponent=hoichess
+opponent_options=
+uci=
 tc=1
 mps=40
 out=
@@ -52,6 +59,8 @@ while [[ $# -gt 0 ]]; do
   case $1 in
     -n | --games) need_value "$@"; games=$2; shift 2 ;;
     -o | --opponent) need_value "$@"; opponent=$2; shift 2 ;;
+    --opponent-options) need_value "$@"; opponent_options=$2; shift 2 ;;
+    --uci) uci=1; shift ;;
     --tc) need_value "$@"; tc=$2; shift 2 ;;
     --mps) need_value "$@"; mps=$2; shift 2 ;;
     --out) need_value "$@"; out=$2; shift 2 ;;
@@ -77,11 +86,17 @@ else
 fi
 ((tc_seconds > 0)) || { echo "match.sh: --tc must be more than 0" >&2; exit 2; }
 
+opponent_uci=
 case $opponent in
   hoichess) opponent_cmd=/usr/games/hoichess ;;
   sjeng) opponent_cmd=/usr/games/sjeng ;;
   phalanx) opponent_cmd=/usr/games/phalanx ;;
-  *) echo "match.sh: the opponent must be hoichess, sjeng or phalanx, not '$opponent'" >&2; exit 2 ;;
+  stockfish)
+    opponent_cmd=/usr/games/stockfish
+    opponent_uci=1
+    [[ -n $opponent_options ]] || opponent_options="UCI_LimitStrength=1,UCI_Elo=1350"
+    ;;
+  *) echo "match.sh: the opponent must be hoichess, sjeng, phalanx or stockfish, not '$opponent'" >&2; exit 2 ;;
 esac
 
 # --- what the match needs ---------------------------------------------------
@@ -90,6 +105,8 @@ missing=()
 command -v xvfb-run >/dev/null 2>&1 || missing+=(xvfb)
 command -v xauth >/dev/null 2>&1 || missing+=(xauth)
 [[ -x $opponent_cmd ]] || missing+=("$opponent")
+# xboard runs UCI engines through polyglot, which it finds on the PATH.
+[[ -z $uci$opponent_uci || -x /usr/games/polyglot ]] || missing+=(polyglot)
 if [[ ${#missing[@]} -gt 0 ]]; then
   if [[ $(id -u) -eq 0 ]] && command -v apt-get >/dev/null 2>&1; then
     echo "match.sh: installing ${missing[*]}"
@@ -156,7 +173,12 @@ debug=$out/xb.debug
 # A game of 160 moves at the full control for both sides, plus the start.
 [[ -n $limit ]] || limit=$((games * (2 * tc_seconds * (160 / mps + 1) + 30) + 30))
 
-echo "Zerdo vs $opponent: $games games at $mps moves in $tc_seconds s, xboard as referee (headless)"
+protocol_args=()
+[[ -n $uci ]] && protocol_args+=(-fUCI)
+[[ -n $opponent_uci ]] && protocol_args+=(-sUCI)
+[[ -n $opponent_options ]] && protocol_args+=(-secondOptions "$opponent_options")
+
+echo "Zerdo${uci:+ (UCI, through polyglot)} vs $opponent${opponent_options:+ ($opponent_options)}: $games games at $mps moves in $tc_seconds s, xboard as referee (headless)"
 echo "  engine: $engine"
 echo "  output: $out"
 echo "  wall-clock limit: $limit s"
@@ -164,10 +186,10 @@ echo "  wall-clock limit: $limit s"
 # --- the match --------------------------------------------------------------
 # xboard keeps its settings in $HOME; a private one leaves the user's alone.
 # Its sounds would only fail without a sound card.
-HOME=$work/home timeout --kill-after=20 "$limit" \
+PATH=$PATH:/usr/games HOME=$work/home timeout --kill-after=20 "$limit" \
   xvfb-run -a -n $((100 + RANDOM % 4000)) /usr/games/xboard \
   -fcp "$engine" -fd "$work/zerdo" -fn zerdo \
-  -scp "$opponent_cmd" -sd "$work/opponent" \
+  -scp "$opponent_cmd" -sd "$work/opponent" "${protocol_args[@]}" \
   -matchGames "$games" -tc "$tc" -mps "$mps" -xponder \
   -sgf "$pgn" -autoCallFlag true \
   -debug -nameOfDebugFile "$debug" \

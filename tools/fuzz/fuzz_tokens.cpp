@@ -7,6 +7,9 @@
 //   pos %%% tokens             "pos" holds the first part
 //   pos %%% src %%% tokens     and "src" the second
 //
+// Built with ZERDO_FUZZ_UCI it is the UCI entry point (fuzz_uci): the
+// tokens part is the session after the token "uci", read line by line.
+//
 // The target works in a temporary directory of its own (game logs and book
 // files land there), so corpus and artifact paths given to it must be
 // absolute; tools/fuzz/run.sh passes them so.
@@ -36,6 +39,7 @@ const char SEPARATOR[] = "%%%\n";
 const size_t SEPARATOR_LENGTH = sizeof SEPARATOR - 1;
 
 std::string workDir;
+int32_t smallTableEntries = 0;
 
 void removeDirectoryFiles() {
   DIR* dir = opendir(".");
@@ -73,6 +77,28 @@ int countWord(const uint8_t* begin, const uint8_t* end, const char* word) {
   return count;
 }
 
+// A UCI line that sets the table to more than 64 MB: allocating and clearing
+// gigabytes per input would only be slow, and is not run.
+bool asksForABigTable(const uint8_t* begin, const uint8_t* end) {
+  const uint8_t* lineStart = begin;
+  bool hash = false;
+  for (const uint8_t* p = begin; p < end; p++) {
+    if (*p == '\n') {
+      hash = false;
+      lineStart = p + 1;
+      continue;
+    }
+    if (p + 4 <= end && (p[0] | 32) == 'h' && (p[1] | 32) == 'a' && (p[2] | 32) == 's' && (p[3] | 32) == 'h')
+      hash = true;
+    if (hash && *p >= '0' && *p <= '9' && (p == lineStart || p[-1] < '0' || p[-1] > '9')) {
+      long value = 0;
+      for (const uint8_t* q = p; q < end && *q >= '0' && *q <= '9' && value <= 64; q++) value = value * 10 + (*q - '0');
+      if (value > 64) return true;
+    }
+  }
+  return false;
+}
+
 const uint8_t* findSeparator(const uint8_t* begin, const uint8_t* end) {
   if ((size_t)(end - begin) < SEPARATOR_LENGTH) return nullptr;
   for (const uint8_t* p = begin; p + SEPARATOR_LENGTH <= end; p++)
@@ -93,6 +119,7 @@ void initialiseOnce() {
   if (!std::freopen("/dev/null", "w", stdout)) std::abort();
   initBoard();
   if (!createTranspositionTable(1)) std::abort();
+  smallTableEntries = transpositionTable.entryCount;
 }
 
 // No book, as after start-up in an empty directory. Also done after each
@@ -170,9 +197,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   if (countWord(tokens, end, "createbook") > MAX_BOOK_BUILDS) return -1;  // kept out of the corpus
+#ifdef ZERDO_FUZZ_UCI
+  if (asksForABigTable(tokens, end)) return -1;
+  static std::string session;
+  session.assign("uci\n");
+  session.append((const char*)tokens, end - tokens);
+  inputUseText(session.data(), (int)session.size());
+#else
   inputUseText((const char*)tokens, (int)(end - tokens));
+#endif
   runTokenLoop();
   inputUseText("", 0);
+  // "setoption name Hash" may have resized the table: back to the small one.
+  if (transpositionTable.entryCount != smallTableEntries && !resizeTranspositionTable(1)) std::abort();
   checkBoardConsistent();
   releaseBook();
   return 0;
