@@ -76,9 +76,14 @@ GoState go;
 
 // ---------------------------------------------------------------- output
 
+// One line in one write, so that a client never reads half of it.
 void printLine(const char* text) {
-  std::fputs(text, stdout);
-  std::fputc('\n', stdout);
+  char out[OUTPUT_SIZE + 1];
+  size_t length = std::strlen(text);
+  if (length > OUTPUT_SIZE - 1) length = OUTPUT_SIZE - 1;
+  std::memcpy(out, text, length);
+  out[length] = '\n';
+  std::fwrite(out, 1, length + 1, stdout);
   std::fflush(stdout);
 }
 
@@ -90,6 +95,20 @@ void printLinef(const char* format, ...) {
   std::vsnprintf(text, sizeof text, format, args);
   va_end(args);
   printLine(text);
+}
+
+// An "info string" line, also written to the game log.
+void printInfoString(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void printInfoString(const char* format, ...) {
+  char text[OUTPUT_SIZE];
+  std::strcpy(text, "info string ");
+  size_t used = std::strlen(text);
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text + used, sizeof text - used, format, args);
+  va_end(args);
+  printLine(text);
+  logLine(gameLog, "%s", text);
 }
 
 // Moves in UCI's coordinate form: every promotion with its letter.
@@ -482,7 +501,7 @@ void goCommand(char** words, int count, int64_t readTime) {
     }
   }
   if (searchMovesGiven && namedCount == 0)
-    printLine("info string searchmoves names no legal move: every move is searched");
+    printInfoString("searchmoves names no legal move: every move is searched");
 
   go = GoState();
   go.running = true;
@@ -621,7 +640,7 @@ void positionCommand(char** words, int count) {
   if (refusal) {
     board = saved;
     sideToMove = savedSide;
-    printLinef("info string %s: the position stays as it was", refusal);
+    printInfoString("%s: the position stays as it was", refusal);
     return;
   }
   sideToMove = side;
@@ -665,11 +684,11 @@ bool readSpinValue(const char* value, int low, int high, int& result) {
 
 void setHash(int megabytes) {
   if (!resizeTranspositionTable(megabytes)) {
-    printLinef("info string Hash: no room for %d MB, the table stays as it was", megabytes);
+    printInfoString("Hash: no room for %d MB, the table stays as it was", megabytes);
     return;
   }
-  printLinef("info string Hash: %d positions",
-             2 * transpositionTable.entryCount);
+  printInfoString("Hash: %d MB, %d positions", (int)((int64_t)transpositionTable.entryCount * 32 / 1048576),
+                  2 * transpositionTable.entryCount);
 }
 
 // "setoption name NAME... [value VALUE...]": names and values of several words.
@@ -692,28 +711,28 @@ void setOptionCommand(char** words, int count) {
     if (readSpinValue(value, 1, MAX_TABLE_WIDTH, number))
       setHash(number);
     else
-      printLinef("info string Hash wants a number of megabytes, not \"%s\"", value);
+      printInfoString("Hash wants a number of megabytes, not \"%s\"", value);
   } else if (equalsIgnoringCase(name, "Clear Hash")) {
     transpositionTable.dirty = true;
     clearTranspositionTable();
   } else if (equalsIgnoringCase(name, "OwnBook")) {
     if (readCheckValue(value, check)) options.ownBook = check;
-    else printLinef("info string OwnBook wants true or false, not \"%s\"", value);
+    else printInfoString("OwnBook wants true or false, not \"%s\"", value);
   } else if (equalsIgnoringCase(name, "Move Overhead")) {
     if (readSpinValue(value, 0, MAX_MOVE_OVERHEAD, number)) options.moveOverhead = number;
-    else printLinef("info string Move Overhead wants a number of milliseconds, not \"%s\"", value);
+    else printInfoString("Move Overhead wants a number of milliseconds, not \"%s\"", value);
   } else if (equalsIgnoringCase(name, "Ponder")) {
     if (readCheckValue(value, check)) options.ponder = check;
-    else printLinef("info string Ponder wants true or false, not \"%s\"", value);
+    else printInfoString("Ponder wants true or false, not \"%s\"", value);
   } else if (equalsIgnoringCase(name, "Game Log")) {
     if (readCheckValue(value, check)) {
       options.gameLog = check;
       applyGameLogOption();
     } else {
-      printLinef("info string Game Log wants true or false, not \"%s\"", value);
+      printInfoString("Game Log wants true or false, not \"%s\"", value);
     }
   } else {
-    printLinef("info string no such option: %s", name);
+    printInfoString("no such option: %s", name);
   }
 }
 
@@ -776,7 +795,7 @@ void runUciSession() {
       if (!readLine(cut)) break;
       readTime = monotonicMilliseconds();
       if (cut) {
-        printLinef("info string a line of more than %d characters is not read", LINE_SIZE - 1);
+        printInfoString("a line of more than %d characters is not read", LINE_SIZE - 1);
         continue;
       }
     }

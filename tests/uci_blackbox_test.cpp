@@ -139,10 +139,10 @@ TEST(UciOptions, NamesOfSeveralWordsValuesAndClamping) {
     std::string input;
     std::string reply;  // what follows the handshake, before "readyok"
   } cases[] = {
-      {"setoption name Hash value 0", "info string Hash: 65536 positions\n"},
-      {"setoption name hash value -40", "info string Hash: 65536 positions\n"},
-      {"setoption name Hash value 4", "info string Hash: 262144 positions\n"},
-      {"setoption name Hash value 5", "info string Hash: 262144 positions\n"},
+      {"setoption name Hash value 0", "info string Hash: 1 MB, 65536 positions\n"},
+      {"setoption name hash value -40", "info string Hash: 1 MB, 65536 positions\n"},
+      {"setoption name Hash value 4", "info string Hash: 4 MB, 262144 positions\n"},
+      {"setoption name Hash value 5", "info string Hash: 4 MB, 262144 positions\n"},
       {"setoption name Hash value lots", "info string Hash wants a number of megabytes, not \"lots\"\n"},
       {"setoption name Clear Hash", ""},
       {"setoption name clear   hash", ""},
