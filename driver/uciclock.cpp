@@ -31,21 +31,26 @@ UciAllotment computeUciAllotment(const UciClock& clock, int64_t overhead) {
     if (usable < 1) usable = 1;
     int64_t moves = clock.movesToGo > 0 ? held(clock.movesToGo) : SUDDEN_DEATH_MOVES;
     int64_t increment = held(clock.increment);
+    // No move takes more than a third of what is left while more are to
+    // come, nor more than three quarters of it before the next control.
+    int64_t ceiling = moves > 1 ? usable / 3 : usable * 3 / 4;
     int64_t allotted = usable / moves + increment * 3 / 4;
-    if (allotted > usable) allotted = usable;
+    if (allotted > ceiling) allotted = ceiling;
     if (allotted < 1) allotted = 1;
-    // The extension may double the allotment, but never spend more than a
-    // third of what is left when more moves are to come.
-    int64_t maximum = moves > 1 ? usable / 3 : usable;
+    // The search's one extension may double the allotment, within the ceiling.
+    int64_t maximum = 2 * allotted;
+    if (maximum > ceiling) maximum = ceiling;
     if (maximum < allotted) maximum = allotted;
-    if (maximum > 2 * allotted) maximum = 2 * allotted;
     result.timed = true;
     result.allotted = allotted;
     result.maximum = maximum;
     limit = usable;
   }
   if (clock.moveTime >= 0) {
-    int64_t fixed = held(clock.moveTime) - overhead;
+    // The margin, but never more than half of the time asked for.
+    int64_t asked = held(clock.moveTime);
+    int64_t fixed = asked - overhead;
+    if (fixed < asked / 2) fixed = asked / 2;
     if (fixed < 1) fixed = 1;
     if (limit >= 0 && fixed > limit) fixed = limit;
     if (!result.timed || fixed < result.allotted) result.allotted = fixed;
