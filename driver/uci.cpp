@@ -256,15 +256,21 @@ int hashFull() {
 
 // "cp N" from the side to move, or "mate N": N moves from the length of the
 // mating line (the plies to the mate, rounded up to whole moves), negative
-// when the side to move is mated. A line that stops short of the mate counts
-// the fewest plies that can still end with the mate it announces.
+// when the side to move is mated. A line that stops short of the mate (a
+// table hit ends it) counts the fewest plies that can still end with the
+// mate: one more than it shows, and no fewer than the table hit's depth,
+// which the score keeps (a mate read from the table loses a point a ply).
 void scoreText(int score, int lineLength, bool lineMates, char* text, int size) {
   if (score <= MATE_FOUND_SCORE && score >= -MATE_FOUND_SCORE) {
     std::snprintf(text, size, "cp %d", score);
     return;
   }
   bool winning = score > 0;
-  int plies = lineMates ? lineLength : lineLength + 1;
+  int plies = lineLength;
+  if (!lineMates) {
+    int fromScore = MATE_SCORE - (winning ? score : -score) + 1;
+    plies = lineLength + 1 > fromScore ? lineLength + 1 : fromScore;
+  }
   // The side that mates moves on odd plies: the winner's line has an odd length.
   if ((plies % 2 == 1) != winning) plies++;
   std::snprintf(text, size, "mate %d", winning ? (plies + 1) / 2 : -(plies / 2));
