@@ -52,8 +52,8 @@ char heldLine[LINE_SIZE];
 bool haveHeldLine = false;
 bool quitRequested = false;
 
-// The log's name while "Game Log" is off: an empty name opens no file.
-char loggedFileName[sizeof gameLog.fileName];
+// Whether the game logs were on when the session began ("-n" turns them off).
+bool gameLogsAtStart = true;
 // The current log has seen a search: the next "ucinewgame" starts the next one.
 bool gameLogUsed = false;
 
@@ -125,20 +125,9 @@ void uciMoveText(Move move, char* text) {
 
 // ---------------------------------------------------------------- the game log
 
-void applyGameLogOption() {
-  if (!options.gameLog && gameLog.fileName[0]) {
-    std::memcpy(loggedFileName, gameLog.fileName, sizeof loggedFileName);
-    gameLog.fileName[0] = '\0';
-  } else if (options.gameLog && !gameLog.fileName[0]) {
-    std::memcpy(gameLog.fileName, loggedFileName, sizeof gameLog.fileName);
-  }
-}
-
 void startNextGameLog() {
   if (!gameLogUsed) return;
-  if (!gameLog.fileName[0]) std::memcpy(gameLog.fileName, loggedFileName, sizeof gameLog.fileName);
   startNewGameLog(gameLog);
-  applyGameLogOption();
   gameLogUsed = false;
 }
 
@@ -665,7 +654,7 @@ void printIdentity() {
   printLinef("option name Move Overhead type spin default %d min 0 max %d", DEFAULT_MOVE_OVERHEAD,
              MAX_MOVE_OVERHEAD);
   printLine("option name Ponder type check default false");
-  printLine("option name Game Log type check default true");
+  printLinef("option name Game Log type check default %s", gameLogsAtStart ? "true" : "false");
   printLine("uciok");
 }
 
@@ -733,7 +722,7 @@ void setOptionCommand(char** words, int count) {
   } else if (equalsIgnoringCase(name, "Game Log")) {
     if (readCheckValue(value, check)) {
       options.gameLog = check;
-      applyGameLogOption();
+      gameLogsEnabled = check;
     } else {
       printInfoString("Game Log wants true or false, not \"%s\"", value);
     }
@@ -781,7 +770,8 @@ bool handleLine(char* text, int64_t readTime) {
 }  // namespace
 
 void runUciSession() {
-  options = UciOptions{true, DEFAULT_MOVE_OVERHEAD, false, true};
+  gameLogsAtStart = gameLogsEnabled;
+  options = UciOptions{true, DEFAULT_MOVE_OVERHEAD, false, gameLogsAtStart};
   haveHeldLine = false;
   quitRequested = false;
   gameLogUsed = false;
@@ -808,7 +798,6 @@ void runUciSession() {
     if (!handleLine(line, readTime)) break;
   }
   // Back to what the other modes expect, for an in-process caller.
-  options.gameLog = true;
-  applyGameLogOption();
+  gameLogsEnabled = gameLogsAtStart;
   useClassicThinkingHooks();
 }
