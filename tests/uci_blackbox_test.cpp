@@ -129,9 +129,12 @@ TEST(UciHandshake, AfterXboardNoPromptComesFirstAndUnknownInputIsPassedOver) {
   EXPECT_EQ(afterXboard(r.out), std::string(kIdentity) + "readyok\n");
 }
 
-TEST(UciHandshake, TheHashDefaultIsTheTableOfTheCommandLine) {
+TEST(UciHandshake, OptionDefaultsFollowTheCommandLine) {
   BlackBoxResult r = runZerdo("uci\nquit\n", {"-h", "16"});
   EXPECT_NE(r.out.find("option name Hash type spin default 16 min 1 max 2047\n"), std::string::npos) << r.out;
+  BlackBoxResult quiet = runZerdo("uci\nposition startpos\ngo depth 1\nisready\nquit\n", {"-h", "1", "-n"});
+  EXPECT_NE(quiet.out.find("option name Game Log type check default false\n"), std::string::npos) << quiet.out;
+  EXPECT_TRUE(quiet.files.empty());
 }
 
 TEST(UciOptions, NamesOfSeveralWordsValuesAndClamping) {
