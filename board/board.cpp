@@ -2,8 +2,8 @@
 
 #include <cstring>
 
+#include "board/bitboard.h"
 #include "board/zobrist.h"
-#include "book/book.h"
 
 Board board;
 
@@ -93,14 +93,22 @@ void computeDerivedState() {
   board.whitePawnStepRank = 0x0000FF0000000000ULL;
 }
 
-void initBoard(bool readBookFiles) {
+void setUpFromSquares(const int8_t squares[64]) {
+  int8_t men[64];
+  std::memcpy(men, squares, sizeof men);
+  clearBoard();
+  std::memcpy(board.squares, men, sizeof men);
+  computeDerivedState();
+}
+
+void buildBoardTables() {
   buildAttackTables();
-  if (readBookFiles) {
-    initKeysAndBook();
-  } else {
-    buildBitScanTable();
-    generateKeys();
-  }
+  buildBitScanTable();
+}
+
+void initBoard() {
+  buildBoardTables();
+  generateKeys();
   resetBoard();
   computeDerivedState();
 }

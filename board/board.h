@@ -48,14 +48,19 @@ struct Board {
 
 extern Board board;
 
-// One-time start-up: tables, keys (from "bookc.bin" or generated), book,
-// then the initial position. Tools that must not depend on the working
-// directory skip the files and generate the keys.
-void initBoard(bool readBookFiles = true);
+// The attack and bit-scan tables, once before anything else.
+void buildBoardTables();
+// The tables, generated keys and the initial position: the board of tools
+// and tests, which read no file. The engine's start-up reads its keys from
+// the book's key file instead.
+void initBoard();
 
 void clearBoard();             // every field zero, en-passant slots -1
 void resetBoard();             // initial position (derived state not yet built)
 void computeDerivedState();    // derive everything from squares; derived fields must be zero
+// A cleared board with these men and everything derived from them; the men
+// may be board.squares itself.
+void setUpFromSquares(const int8_t squares[64]);
 void clearDerivedState();      // zero everything derived from squares, keep squares
 
 inline Bitboard rookAttacksOf(int s) {

@@ -48,6 +48,18 @@ struct MoveList {
   ScoredMove moves[MOVE_LIST_SIZE];
 };
 
+// Highest score first by pairwise exchange; ties keep an order of their own
+// that the root, the quiescence search and the book rely on.
+inline void sortMovesByScore(ScoredMove* moves, int count) {
+  for (int i = 0; i < count - 1; i++)
+    for (int j = i + 1; j < count; j++)
+      if (moves[i].score < moves[j].score) {
+        ScoredMove swap = moves[i];
+        moves[i] = moves[j];
+        moves[j] = swap;
+      }
+}
+
 inline int squareOf(int file, int rank) { return file + 8 * (8 - rank); }
 inline int rowOf(int sq) { return sq >> 3; }
 inline int fileOf(int sq) { return sq & 7; }

@@ -8,8 +8,8 @@
 #include "board/board.h"
 #include "board/makemove.h"
 #include "board/zobrist.h"
-#include "driver/gamelog.h"
-#include "search/state.h"
+#include "log/gamelog.h"
+#include "search/progress.h"
 
 BookPosition* bookTable = nullptr;
 int32_t bookSize = 0;
@@ -28,27 +28,20 @@ uint64_t readLittleEndian(const unsigned char* bytes, int width) {
 
 }  // namespace
 
-void initKeysAndBook() {
-  buildBitScanTable();
-  if (!loadHashKeys()) generateKeys();
-  loadBook();
-}
-
-bool loadHashKeys() {
+KeyFileResult loadHashKeys() {
   FILE* file = std::fopen("bookc.bin", "rb");
-  if (!file) return false;
+  if (!file) return NoKeyFile;
   for (int s = 0; s < 64; s++)
     for (int kind = 0; kind < 12; kind++) {
       unsigned char bytes[8];
-      // A short key file ends the start-up: the book it belongs to cannot be read.
       if (std::fread(bytes, 1, 8, file) != 8) {
-        std::fprintf(stderr, "Key file bookc.bin is too short.\n");
-        std::exit(1);
+        std::fclose(file);
+        return KeyFileTooShort;
       }
       zobrist[kind / 2][kind % 2][s] = readLittleEndian(bytes, 8);
     }
   std::fclose(file);
-  return true;
+  return KeysLoaded;
 }
 
 bool loadBook() {
@@ -122,13 +115,7 @@ bool chooseBookMove(int side, MoveList& list) {
     list.moves[i].score = (int32_t)(weights[i] * 100 / sum);
     bookCandidates[i] = list.moves[i];
   }
-  for (int a = 0; a < n - 1; a++)
-    for (int c = a + 1; c < n; c++)
-      if (bookCandidates[a].score < bookCandidates[c].score) {
-        ScoredMove swap = bookCandidates[a];
-        bookCandidates[a] = bookCandidates[c];
-        bookCandidates[c] = swap;
-      }
+  sortMovesByScore(bookCandidates, n);
   int k = 0;
   for (int i = 0; i < n; i++)
     if (bookCandidates[i].score > 0) k = i + 1;

@@ -25,8 +25,9 @@ extern int32_t randPercent;
 // their number is pvEnd[0]. Room for every legal move of a position.
 extern ScoredMove bookCandidates[MOVE_LIST_SIZE];
 
-void initKeysAndBook();
-bool loadHashKeys();
+enum KeyFileResult { KeysLoaded, NoKeyFile, KeyFileTooShort };
+// The keys of "bookc.bin"; on a short file some keys may already be replaced.
+KeyFileResult loadHashKeys();
 bool loadBook();
 const BookPosition* findBookPosition(uint64_t key, int32_t low, int32_t high);
 int32_t bookWeight(uint64_t key, int side);

@@ -8,13 +8,14 @@
 
 #include "board/board.h"
 #include "book/book.h"
-#include "driver/gamelog.h"
 #include "driver/input.h"
-#include "driver/state.h"
+#include "driver/settings.h"
 #include "driver/turn.h"
 #include "eval/evaluate.h"
+#include "log/gamelog.h"
 #include "notation/output.h"
 #include "notation/position.h"
+#include "search/progress.h"
 
 namespace {
 
@@ -24,8 +25,6 @@ const int POSITION_FILE_SIZE = 64;
 const int NAME_SIZE = 48;
 const int BOOK_SOURCE_SIZE = 256;
 const int RESULT_LINE_SIZE = 255;
-
-int myRating = 0, opponentRating = 0;
 
 // The leading decimal number of a word (0 when it does not start with one),
 // held within the int range.
@@ -37,30 +36,85 @@ int leadingNumber(const char* word) {
   return (int)value;
 }
 
+// What a command reads after its word, by its row's reader.
+struct CommandArguments {
+  char words[3][BOOK_SOURCE_SIZE];
+  int numbers[2];
+  bool haveNumber[2];
+  double real;
+};
+
 void readWord(char* word, int size) {
   if (!inputReadToken(word, size)) word[0] = '\0';
 }
 
-void levelCommand() {
-  char moves[LEVEL_WORD_SIZE], minutes[LEVEL_WORD_SIZE], increment[LEVEL_WORD_SIZE];
-  readWord(moves, sizeof moves);
-  readWord(minutes, sizeof minutes);
-  readWord(increment, sizeof increment);
-  movesPerControl = leadingNumber(moves);
-  // A control of 0 moves (or a nonsensical negative one) means 80.
-  if (movesPerControl <= 0) movesPerControl = 80;
-  long long base = (long long)leadingNumber(minutes) * 6000;
-  if (base > INT_MAX) base = INT_MAX;
-  if (base < INT_MIN) base = INT_MIN;
-  ownTime = (int)base;
+// Readers: each reads exactly what the stream conversions of the command read.
+void readNumber(CommandArguments& a) { a.haveNumber[0] = inputReadInt(a.numbers[0]); }
+void readTwoNumbers(CommandArguments& a) {
+  a.haveNumber[0] = inputReadInt(a.numbers[0]);
+  a.haveNumber[1] = inputReadInt(a.numbers[1]);
+}
+void readReal(CommandArguments& a) {
+  a.real = 0;
+  inputReadReal(a.real);
+}
+void readName(CommandArguments& a) { readWord(a.words[0], NAME_SIZE); }
+void readLevelWords(CommandArguments& a) {
+  for (int i = 0; i < 3; i++) readWord(a.words[i], LEVEL_WORD_SIZE);
+}
+void readRestOfLine(CommandArguments& a) { inputReadRestOfLine(a.words[0], RESULT_LINE_SIZE); }
+void readBookSource(CommandArguments& a) { readWord(a.words[0], BOOK_SOURCE_SIZE); }
+// The prompt comes before the name is read: at the console the user types it after.
+void readPositionFileName(CommandArguments& a) {
+  std::printf("Entrez le nom de fichier: ");
+  readWord(a.words[0], POSITION_FILE_SIZE);
 }
 
-void loadPositionCommand() {
-  std::printf("Entrez le nom de fichier: ");
-  char fileName[POSITION_FILE_SIZE];
-  readWord(fileName, sizeof fileName);
+typedef void (*ArgumentReader)(CommandArguments&);
+typedef void (*CommandHandler)(const CommandArguments&);
+
+void quitCommand(const CommandArguments&) {
+  char dump[TEXT_SIZE];
+  quitBoardDumpText(dump);
+  logLine(gameLog, "%s", dump);
+}
+
+void evalCommand(const CommandArguments&) {
+  int score = evaluate(1, sideToMove, -INFINITE_SCORE, INFINITE_SCORE);
+  std::printf("score = %d\n", score);
+  logLine(gameLog, "score = %d", score);
+}
+
+void boardCommand(const CommandArguments&) {
+  char dump[8 * 41 + 1];
+  boardDumpText(dump);
+  std::fputs(dump, stdout);
+}
+
+void xboardCommand(const CommandArguments&) {
+  xboardMode = true;
+  logLine(gameLog, "Interface graphique: Winboard");
+}
+
+void newCommand(const CommandArguments&) {
+  resetBoard();
+  computeDerivedState();
+  sideToMove = 1;
+  engineToMove = false;
+  forceMode = false;
+  ownTime = START_CLOCK_CENTISECONDS;
+  opponentTime = START_CLOCK_CENTISECONDS;
+}
+
+void editStartCommand(const CommandArguments&) {
+  editMode = true;
+  editPlacesWhite = true;
+  logLine(gameLog, "Edit.");
+}
+
+void loadPositionCommand(const CommandArguments& a) {
   int side = sideToMove;
-  if (fileName[0] != '\0' && loadPosition(fileName, side)) {
+  if (a.words[0][0] != '\0' && loadPosition(a.words[0], side)) {
     sideToMove = side;
     std::printf("Chargement ok.");
   } else {
@@ -68,118 +122,149 @@ void loadPositionCommand() {
   }
 }
 
-void removeCommand() {
+void analyzeCommand(const CommandArguments&) {
+  engineToMove = true;
+  analyzeMode = true;
+  forceMode = true;
+  logLine(gameLog, "Analyse.");
+}
+
+void nothing(const CommandArguments&) {}
+
+void whisperOnCommand(const CommandArguments&) { whisperEnabled = 1; }
+void whisperOffCommand(const CommandArguments&) { whisperEnabled = 0; }
+
+void exitCommand(const CommandArguments&) {
+  engineToMove = false;
+  forceMode = false;
+  analyzeMode = false;
+  logLine(gameLog, "Exit.");
+}
+
+void goCommand(const CommandArguments&) {
+  startNewGameLog(gameLog);
+  engineToMove = true;
+  forceMode = false;
+  logLine(gameLog, "Demarrage.");
+  std::printf("tellics set 1 %s", BANNER);
+  std::printf("tellics say Hello from %s", BANNER);
+}
+
+void whiteCommand(const CommandArguments&) {
+  sideToMove = 1;
+  logLine(gameLog, "Les blancs jouent.");
+}
+
+void blackCommand(const CommandArguments&) {
+  sideToMove = 0;
+  logLine(gameLog, "Les noirs jouent.");
+}
+
+void levelCommand(const CommandArguments& a) {
+  movesPerControl = leadingNumber(a.words[0]);
+  // A control of 0 moves (or a nonsensical negative one) means the default.
+  if (movesPerControl <= 0) movesPerControl = DEFAULT_MOVES_PER_CONTROL;
+  long long base = (long long)leadingNumber(a.words[1]) * 6000;
+  if (base > INT_MAX) base = INT_MAX;
+  if (base < INT_MIN) base = INT_MIN;
+  ownTime = (int)base;
+}
+
+void postCommand(const CommandArguments&) { postThinking = true; }
+void noPostCommand(const CommandArguments&) { postThinking = false; }
+void ponderCommand(const CommandArguments&) { std::printf("(no pondering)\n"); }
+
+void timeCommand(const CommandArguments& a) {
+  if (a.haveNumber[0]) ownTime = a.numbers[0];
+  logLine(gameLog, "time = %d", ownTime);
+}
+
+void otimCommand(const CommandArguments& a) {
+  if (a.haveNumber[0]) opponentTime = a.numbers[0];
+  logLine(gameLog, "otime = %d", opponentTime);
+}
+
+void nameCommand(const CommandArguments& a) { logLine(gameLog, "name = %s", a.words[0]); }
+
+void ratingCommand(const CommandArguments& a) {
+  if (a.haveNumber[0]) myRating = a.numbers[0];
+  logLine(gameLog, "my rating = %d", myRating);
+  if (a.haveNumber[1]) opponentRating = a.numbers[1];
+  logLine(gameLog, "Opponent rating = %d", opponentRating);
+}
+
+void protoverCommand(const CommandArguments& a) {
+  logLine(gameLog, "proto version: %f\n", a.real);
+}
+
+void forceCommand(const CommandArguments&) { forceMode = true; }
+
+void createBookCommand(const CommandArguments& a) { createBook(a.words[0]); }
+
+void removeCommand(const CommandArguments&) {
   if (board.gamePly < 2) return;
   undoGameMove();
   undoGameMove();
   engineToMove = false;
 }
 
+struct CommandRow {
+  const char* name;
+  ArgumentReader readArguments;  // null: the word has no arguments
+  CommandHandler handle;
+  bool onlyInAnalysis;           // outside analysis the word is not a command
+  bool engineMoves;              // after the command the engine takes its turn at once
+};
+
+const CommandRow commandRows[] = {
+    {"quit", nullptr, quitCommand, false, false},
+    {"eval", nullptr, evalCommand, false, false},
+    {"board", nullptr, boardCommand, false, false},
+    {"xboard", nullptr, xboardCommand, false, false},
+    {"new", nullptr, newCommand, false, false},
+    {"edit", nullptr, editStartCommand, false, false},
+    {"loadpos", readPositionFileName, loadPositionCommand, false, false},
+    {"analyze", nullptr, analyzeCommand, false, false},
+    {".", nullptr, nothing, true, false},
+    {"dowhisper", nullptr, whisperOnCommand, false, false},
+    {"nowhisper", nullptr, whisperOffCommand, false, false},
+    {"exit", nullptr, exitCommand, false, false},
+    {"go", nullptr, goCommand, false, true},
+    {"white", nullptr, whiteCommand, false, false},
+    {"black", nullptr, blackCommand, false, false},
+    {"random", nullptr, nothing, false, false},
+    {"level", readLevelWords, levelCommand, false, false},
+    {"post", nullptr, postCommand, false, false},
+    {"nopost", nullptr, noPostCommand, false, false},
+    {"hard", nullptr, ponderCommand, false, false},
+    {"easy", nullptr, ponderCommand, false, false},
+    {"time", readNumber, timeCommand, false, false},
+    {"otim", readNumber, otimCommand, false, false},
+    {"name", readName, nameCommand, false, false},
+    {"rating", readTwoNumbers, ratingCommand, false, false},
+    {"protover", readReal, protoverCommand, false, false},
+    {"force", nullptr, forceCommand, false, false},
+    {"result", readRestOfLine, nothing, false, false},
+    {"createbook", readBookSource, createBookCommand, false, false},
+    {"remove", nullptr, removeCommand, false, false},
+};
+
+const CommandRow* findCommand(const char* token) {
+  for (const CommandRow& row : commandRows)
+    if (!std::strcmp(token, row.name)) return row.onlyInAnalysis && !analyzeMode ? nullptr : &row;
+  return nullptr;
+}
+
 }  // namespace
 
 bool interpretCommand(const char* token, char* replyText) {
   replyText[0] = '\0';
-  if (!std::strcmp(token, "quit")) {
-    char dump[TEXT_SIZE];
-    quitBoardDumpText(dump);
-    logLine(gameLog, "%s", dump);
-  } else if (!std::strcmp(token, "eval")) {
-    int score = evaluate(1, sideToMove, -32767, 32767);
-    std::printf("score = %d\n", score);
-    logLine(gameLog, "score = %d", score);
-  } else if (!std::strcmp(token, "board")) {
-    char dump[8 * 41 + 1];
-    boardDumpText(dump);
-    std::fputs(dump, stdout);
-  } else if (!std::strcmp(token, "xboard")) {
-    xboardMode = true;
-    logLine(gameLog, "Interface graphique: Winboard");
-  } else if (!std::strcmp(token, "new")) {
-    resetBoard();
-    computeDerivedState();
-    sideToMove = 1;
-    engineToMove = false;
-    forceMode = false;
-    ownTime = 30000;
-    opponentTime = 30000;
-  } else if (!std::strcmp(token, "edit")) {
-    editMode = true;
-    editPlacesWhite = true;
-    logLine(gameLog, "Edit.");
-  } else if (!std::strcmp(token, "loadpos")) {
-    loadPositionCommand();
-  } else if (!std::strcmp(token, "analyze")) {
-    engineToMove = true;
-    analyzeMode = true;
-    forceMode = true;
-    logLine(gameLog, "Analyse.");
-  } else if (!std::strcmp(token, ".") && analyzeMode) {
-  } else if (!std::strcmp(token, "dowhisper")) {
-    whisperEnabled = 1;
-  } else if (!std::strcmp(token, "nowhisper")) {
-    whisperEnabled = 0;
-  } else if (!std::strcmp(token, "exit")) {
-    engineToMove = false;
-    forceMode = false;
-    analyzeMode = false;
-    logLine(gameLog, "Exit.");
-  } else if (!std::strcmp(token, "go")) {
-    startNewGameLog(gameLog);
-    engineToMove = true;
-    forceMode = false;
-    logLine(gameLog, "Demarrage.");
-    std::printf("tellics set 1 %s", BANNER);
-    std::printf("tellics say Hello from %s", BANNER);
-    return false;  // the engine moves at once
-  } else if (!std::strcmp(token, "white")) {
-    sideToMove = 1;
-    logLine(gameLog, "Les blancs jouent.");
-  } else if (!std::strcmp(token, "black")) {
-    sideToMove = 0;
-    logLine(gameLog, "Les noirs jouent.");
-  } else if (!std::strcmp(token, "random")) {
-  } else if (!std::strcmp(token, "level")) {
-    levelCommand();
-  } else if (!std::strcmp(token, "post")) {
-    postThinking = true;
-  } else if (!std::strcmp(token, "nopost")) {
-    postThinking = false;
-  } else if (!std::strcmp(token, "hard") || !std::strcmp(token, "easy")) {
-    std::printf("(no pondering)\n");
-  } else if (!std::strcmp(token, "time")) {
-    inputReadInt(ownTime);
-    logLine(gameLog, "time = %d", ownTime);
-  } else if (!std::strcmp(token, "otim")) {
-    inputReadInt(opponentTime);
-    logLine(gameLog, "otime = %d", opponentTime);
-  } else if (!std::strcmp(token, "name")) {
-    char name[NAME_SIZE];
-    readWord(name, sizeof name);
-    logLine(gameLog, "name = %s", name);
-  } else if (!std::strcmp(token, "rating")) {
-    inputReadInt(myRating);
-    logLine(gameLog, "my rating = %d", myRating);
-    inputReadInt(opponentRating);
-    logLine(gameLog, "Opponent rating = %d", opponentRating);
-  } else if (!std::strcmp(token, "protover")) {
-    double version = 0;
-    inputReadReal(version);
-    logLine(gameLog, "proto version: %f\n", version);
-  } else if (!std::strcmp(token, "force")) {
-    forceMode = true;
-  } else if (!std::strcmp(token, "result")) {
-    char rest[RESULT_LINE_SIZE];
-    inputReadRestOfLine(rest, sizeof rest);
-  } else if (!std::strcmp(token, "createbook")) {
-    char source[BOOK_SOURCE_SIZE];
-    readWord(source, sizeof source);
-    createBook(source);
-  } else if (!std::strcmp(token, "remove")) {
-    removeCommand();
-  } else {
-    return false;
-  }
-  return true;
+  const CommandRow* row = findCommand(token);
+  if (!row) return false;
+  static CommandArguments arguments;
+  if (row->readArguments) row->readArguments(arguments);
+  row->handle(arguments);
+  return !row->engineMoves;
 }
 
 void editCommand(const char* token, char* replyText) {
@@ -191,11 +276,7 @@ void editCommand(const char* token, char* replyText) {
   } else if (!std::strcmp(token, ".")) {
     editMode = false;
     // Everything but the men is rebuilt, whether or not "#" came first.
-    int8_t squares[64];
-    std::memcpy(squares, board.squares, sizeof squares);
-    clearBoard();
-    std::memcpy(board.squares, squares, sizeof squares);
-    computeDerivedState();
+    setUpFromSquares(board.squares);
   } else if (std::strlen(token) >= 3) {
     int file = token[1] - 'a', rank = token[2] - '0';
     if (file < 0 || file > 7 || rank < 1 || rank > 8) return;

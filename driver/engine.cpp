@@ -6,10 +6,16 @@
 #include <cstring>
 
 #include "board/board.h"
-#include "driver/gamelog.h"
+#include "board/zobrist.h"
+#include "book/book.h"
+#include "driver/bench.h"
 #include "driver/input.h"
-#include "driver/state.h"
+#include "driver/settings.h"
+#include "driver/thinking.h"
 #include "driver/turn.h"
+#include "log/gamelog.h"
+#include "search/limits.h"
+#include "search/progress.h"
 #include "search/tt.h"
 
 namespace {
@@ -19,6 +25,31 @@ const int DEFAULT_TABLE_WIDTH = 32;
 [[noreturn]] void refuseTableWidth() {
   std::printf("\nMauvaise largeur de table.");
   std::exit(1);
+}
+
+// Tables, then the keys of the book's key file (generated without one),
+// the book, and the initial position.
+void loadTablesKeysAndBook() {
+  buildBoardTables();
+  KeyFileResult keys = loadHashKeys();
+  if (keys == KeyFileTooShort) {
+    // The book the keys belong to cannot be read: the start-up ends here.
+    std::fprintf(stderr, "Key file bookc.bin is too short.\n");
+    std::exit(1);
+  }
+  if (keys == NoKeyFile) generateKeys();
+  loadBook();
+  resetBoard();
+  computeDerivedState();
+}
+
+void installSignalHandlers() {
+  struct sigaction action;
+  std::memset(&action, 0, sizeof action);
+  action.sa_handler = onInterruptSignal;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
 }
 
 }  // namespace
@@ -66,15 +97,36 @@ void runTokenLoop() {
   }
 }
 
+void resetEngineState() {
+  resetDriverSettings();
+  resetSearchProgress();
+  resetSearchLimits();
+  useClassicThinkingHooks();
+  abortSearch = 0;
+  resetBoard();
+  computeDerivedState();
+  randPercent = 0;
+  std::srand(1);  // the sequence of a process just started
+  transpositionTable.dirty = true;
+  clearTranspositionTable();
+  gameLogCounter = 0;
+  startNewGameLog(gameLog);
+}
+
 int runEngine(int argc, char** argv) {
-  initBoard();
+  // "zerdo bench [DEPTH]": the fingerprint and speed, for engine testing tools.
+  if (argc >= 2 && std::strcmp(argv[1], "bench") == 0) {
+    int depth = DEFAULT_BENCH_DEPTH;
+    if (argc > 3 || (argc == 3 && !readBenchDepth(argv[2], depth))) {
+      std::fprintf(stderr, "usage: zerdo bench [DEPTH], DEPTH from 1 to 58\n");
+      return 2;
+    }
+    return runBench(depth, true);
+  }
+  loadTablesKeysAndBook();
   std::setvbuf(stdout, nullptr, _IONBF, 0);
-  struct sigaction action;
-  std::memset(&action, 0, sizeof action);
-  action.sa_handler = onInterruptSignal;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
+  installSignalHandlers();
+  useClassicThinkingHooks();
 
   std::printf("%s", BANNER);
   std::printf("%s\n", "Moteur d'echecs: bitboards tournes, recherche a variation principale");

@@ -7,15 +7,18 @@
 #include "board/board.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
+#include "board/rules.h"
 #include "book/book.h"
 #include "driver/commands.h"
-#include "driver/gamelog.h"
-#include "driver/state.h"
+#include "driver/settings.h"
+#include "driver/thinking.h"
+#include "log/gamelog.h"
 #include "notation/output.h"
 #include "notation/parse.h"
+#include "search/limits.h"
+#include "search/progress.h"
 #include "search/root.h"
 #include "search/search.h"
-#include "search/state.h"
 #include "search/timeman.h"
 
 namespace {
@@ -44,7 +47,7 @@ void generateGameMoves() {
   generateQuietMoves(1, sideToMove, gameMoves);
 }
 
-int elapsedSinceSearchStart() { return (int)(readClock() - searchStartTime); }
+inline int elapsedSinceSearchStart() { return (int)searchElapsed(); }
 
 // Prints the move's report lines; returns the whole seconds of the search
 // (at least 1) on which the speed figures are based.
@@ -65,70 +68,30 @@ int reportEngineMove(int result) {
         std::printf("tellics whisper %s\n", bookText);
       }
     } else {
-      std::printf("%d %d %d %d %s\n", searchDepth, score, elapsedSinceSearchStart(), nodeCount, pv);
-      logLine(gameLog, "Move - %d %d %d %d %s", searchDepth, score, elapsedSinceSearchStart(),
-              nodeCount, pv);
+      long long nodes = nodeCount;
+      std::printf("%d %d %d %lld %s\n", searchDepth, score, elapsedSinceSearchStart(), nodes, pv);
+      logLine(gameLog, "Move - %d %d %d %lld %s", searchDepth, score, elapsedSinceSearchStart(),
+              nodes, pv);
       if (whisperEnabled)
-        std::printf("tellics whisper ply=%d; eval=%7.2f; nps=%dk\n", searchDepth, score * 0.01,
-                    nodeCount / seconds / 1000);
+        std::printf("tellics whisper ply=%d; eval=%7.2f; nps=%lldk\n", searchDepth, score * 0.01,
+                    nodes / seconds / 1000);
     }
     return seconds;
   }
   elapsed = elapsedSinceSearchStart();
   int whole = elapsed / 100;
   ownTime -= whole * 100;
-  int nps = nodeCount / (whole > 1 ? whole : 1);
-  std::printf("\n\nd: %d s: %7.2f nps: %d c: %s\n", searchDepth, score * 0.01, nps, pv);
-  logLine(gameLog, "d: %d s: %3.2f nps: %d c: %s\n", searchDepth, score * 0.01, nps, pv);
+  long long nps = nodeCount / (whole > 1 ? whole : 1);
+  std::printf("\n\nd: %d s: %7.2f nps: %lld c: %s\n", searchDepth, score * 0.01, nps, pv);
+  logLine(gameLog, "d: %d s: %3.2f nps: %lld c: %s\n", searchDepth, score * 0.01, nps, pv);
   return seconds;
 }
 
 void logStatistics(int seconds) {
   logLine(gameLog, "\n\nTransposition hits: %d, collisions: %d\n", hashHits, hashCollisions);
   logLine(gameLog, "Refutation: %d\n", cutoffCount);
-  logLine(gameLog, "nps: %dk", nodeCount / seconds / 1000);
+  logLine(gameLog, "nps: %lldk", (long long)(nodeCount / seconds / 1000));
   logLine(gameLog, "eps: %dk", evaluationCount / seconds / 1000);
-}
-
-// One king a side and the side that has just moved not in check. A position
-// set up by hand may break either; the board cannot represent a taken king,
-// so no move is played from such a position.
-bool positionIsPlayable(int side) {
-  if (popCount(board.whiteKing) != 1 || popCount(board.blackKing) != 1) return false;
-  return inCheck(1 - side) == 0;
-}
-
-// The interface takes "1/2-1/2" as a claim under the rules of chess and
-// forfeits the game of a false one. The draw rules of the search are wider:
-// they take the placement of the men alone for the position, and call two
-// minor pieces or two knight pairs a draw. A claim is made only where the
-// rules of chess agree: a repetition with the same castling rights each time,
-// or material with which neither side can ever mate.
-bool repeatedWithSameRights() {
-  int n = board.gamePly;
-  int lowest = n - board.halfmoveClock;
-  if (lowest < 0) lowest = 0;
-  int repetitions = 0;
-  for (int i = n - 2; i >= lowest; i -= 2)
-    if (board.hashHistory[i] == board.hashKey && board.castleHistory[i] == board.castleFlags &&
-        ++repetitions == 2)
-      return true;
-  return false;
-}
-
-bool noMatePossible() {
-  if (board.whiteMaterial == 0 || board.blackMaterial == 0) return true;
-  // A bishop each and nothing else: dead only with both on one colour.
-  if (board.whiteMaterial != pieceValue[BISHOP] || board.blackMaterial != pieceValue[BISHOP])
-    return false;
-  Bitboard bishops = board.whiteBishops | board.blackBishops;
-  return (bishops & lightSquares) == 0 || (bishops & darkSquares) == 0;
-}
-
-bool drawClaimHolds(DrawReason reason) {
-  if (reason == DrawByRepetition) return repeatedWithSameRights();
-  if (reason == DrawByMaterial) return noMatePossible();
-  return reason != NoDraw;
 }
 
 bool engineTurn(const char* token, char* replyText) {
@@ -147,7 +110,7 @@ bool engineTurn(const char* token, char* replyText) {
     logLine(gameLog, "%s", replyText);
     return false;
   }
-  if (drawClaimHolds(checkDrawByRule(sideToMove))) {
+  if (drawClaimHolds(drawRuleReason())) {
     std::strcpy(replyText, "1/2-1/2\n");
     logLine(gameLog, "%s", replyText);
     return false;
@@ -164,7 +127,8 @@ bool engineTurn(const char* token, char* replyText) {
   }
   logBoard(gameLog);
   logLine(gameLog, "%s", "");
-  searchStartTime = readClock();
+  setClassicSearchLimits();
+  searchStartTime = searchLimits.clock();
   int result = think(sideToMove);
   if (analyzeMode) {
     engineToMove = !engineToMove;
@@ -251,8 +215,6 @@ bool undoGameMove() {
   setRootEnPassantFromHistory();
   return true;
 }
-
-DrawReason checkDrawByRule(int) { return (DrawReason)drawRuleReason(); }
 
 bool handleToken(const char* token, char* replyText) {
   logLine(gameLog, "force = %d", forceMode ? 1 : 0);

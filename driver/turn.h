@@ -1,12 +1,9 @@
 #pragma once
 #include "board/types.h"
 
-enum DrawReason { NoDraw = 0, DrawByRepetition = 1, DrawByMaterial = 2, DrawByFiftyMoves = 5 };
-
 // One input token: an edit sub-command, a command, "undo", a move of the
 // user, or the cue for the engine's turn. True when the engine took its turn
 // (replyText then holds its move), false when replyText holds a line to print.
 bool handleToken(const char* token, char* replyText);
 void playGameMove(ScoredMove move, int side);
 bool undoGameMove();
-DrawReason checkDrawByRule(int side);

@@ -2,7 +2,7 @@
 
 #include "board/attacks.h"
 #include "board/board.h"
-#include "search/state.h"
+#include "search/progress.h"
 
 int32_t whiteRearPawnRow[10];
 int32_t blackRearPawnRow[10];

@@ -147,9 +147,7 @@ bool setUpFen(const char* fen, int& side, const char*& error, int* fullMoveNumbe
   if (!readCount(fields[5], fullMoves) || fullMoves < 1) { error = "bad full-move number"; return false; }
 
   boardBefore = board;
-  clearBoard();
-  std::memcpy(board.squares, squares, sizeof squares);
-  computeDerivedState();
+  setUpFromSquares(squares);
   if (inCheck(1 - newSide)) {
     board = boardBefore;
     error = "the side not to move is in check";

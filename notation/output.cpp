@@ -5,7 +5,7 @@
 
 #include "board/board.h"
 #include "book/book.h"
-#include "search/state.h"
+#include "search/progress.h"
 
 bool moveToText(ScoredMove move, char* text) {
   int from = moveFrom(move.move), to = moveTo(move.move);

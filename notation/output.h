@@ -1,6 +1,6 @@
 #pragma once
 #include "board/types.h"
-#include "driver/gamelog.h"
+#include "log/gamelog.h"
 
 // Room for the longest variation a pvTable row holds (five characters a move).
 const int PV_TEXT_SIZE = MAX_PLY * 5 + 8;

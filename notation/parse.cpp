@@ -6,7 +6,7 @@
 #include "board/board.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
-#include "driver/gamelog.h"
+#include "log/gamelog.h"
 
 namespace {
 

@@ -58,9 +58,7 @@ bool loadPositionText(const char* text, size_t length, int& side) {
 
   static Board saved;
   saved = board;
-  clearBoard();
-  std::memcpy(board.squares, squares, sizeof squares);
-  computeDerivedState();
+  setUpFromSquares(squares);
   int loadedSide = sideLetter == 'w' ? 1 : 0;
   // The side that has just moved cannot be in check: its king could be taken.
   if (inCheck(1 - loadedSide)) {

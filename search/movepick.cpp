@@ -3,7 +3,7 @@
 #include "board/attacks.h"
 #include "board/board.h"
 #include "board/movegen.h"
-#include "search/state.h"
+#include "search/progress.h"
 
 namespace {
 // Piece values by the 4-bit type fields of a move word.

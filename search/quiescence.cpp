@@ -4,11 +4,11 @@
 #include "board/movegen.h"
 #include "eval/evaluate.h"
 #include "search/movepick.h"
+#include "search/progress.h"
 #include "search/search.h"
-#include "search/state.h"
 
 int32_t quiescence(int ply, int side, int alpha, int beta) {
-  if (ply > 58) return beta;
+  if (ply > MAX_SEARCH_PLY) return beta;
   nodeCount++;
   int standPat = evaluate(ply, side, alpha, beta);
   if (!side) standPat = -standPat;
@@ -49,13 +49,7 @@ int32_t quiescence(int ply, int side, int alpha, int beta) {
   }
   list.count = kept;
   list.current = -1;
-  for (int i = 0; i < kept - 1; i++)
-    for (int j = i + 1; j < kept; j++)
-      if (list.moves[i].score < list.moves[j].score) {
-        ScoredMove swap = list.moves[i];
-        list.moves[i] = list.moves[j];
-        list.moves[j] = swap;
-      }
+  sortMovesByScore(list.moves, kept);
 
   pickStage[ply] = StageWinningCaptures;
   int score = -INFINITE_SCORE;

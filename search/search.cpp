@@ -3,43 +3,20 @@
 #include "board/attacks.h"
 #include "board/board.h"
 #include "board/makemove.h"
-#include "driver/input.h"
-#include "driver/state.h"
+#include "board/rules.h"
 #include "eval/evaluate.h"
+#include "search/limits.h"
 #include "search/movepick.h"
+#include "search/progress.h"
 #include "search/root.h"
-#include "search/state.h"
 #include "search/timeman.h"
 #include "search/tt.h"
-
-bool pollStandardInput = true;  // declared in search/root.h
-
-int drawRuleReason() {
-  if (board.halfmoveClock >= 100) return 5;
-  if (board.whiteTypeCount[0] == 0 && board.blackTypeCount[0] == 0) {
-    if (board.whiteMaterial <= 499 && board.blackMaterial <= 499) return 2;
-    // Two knights each and nothing else; two knights against a bare king can still mate.
-    if (board.whiteMaterial == 640 && board.whiteTypeCount[1] == 2 && board.blackMaterial == 640 &&
-        board.blackTypeCount[1] == 2)
-      return 2;
-  }
-  // The same placement twice before, same side to move, since the last irreversible move.
-  int n = board.gamePly;
-  if (n <= 2) return 0;
-  int lowest = n - board.halfmoveClock;
-  if (lowest < 0) lowest = 0;
-  int repetitions = 0;
-  for (int i = n - 2; i >= lowest; i -= 2)
-    if (board.hashHistory[i] == board.hashKey && ++repetitions == 2) return 1;
-  return 0;
-}
-
-bool isDraw() { return drawRuleReason() != 0; }
 
 void pollClockAndInput() {
   if (nodeCount % 256 != 255) return;
   if (checkTime()) timeUp = true;
-  if (pollStandardInput && inputPending()) abortSearch = 1;
+  if (searchLimits.nodeLimit > 0 && nodeCount >= searchLimits.nodeLimit) timeUp = true;
+  if (searchHooks.pollInput()) abortSearch = 1;
 }
 
 namespace {
@@ -61,10 +38,10 @@ inline int menBesidesKing(int side) {
 }  // namespace
 
 int32_t pvSearch(int depth, int ply, int side, int alpha, int beta, bool allowNull) {
-  if (ply > 58) return beta;
+  if (ply > MAX_SEARCH_PLY) return beta;
   nodeCount++;
   if (abortSearch) return beta;
-  if (timeUp && !analyzeMode) return beta;
+  if (timeUp && !searchLimits.infinite) return beta;
   int startAlpha = alpha;
   int moveCount = 0;
   pollClockAndInput();

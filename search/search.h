@@ -2,13 +2,12 @@
 #include <cstdint>
 
 #include "board/board.h"
-#include "search/state.h"
+#include "search/progress.h"
 
 int32_t pvSearch(int depth, int ply, int side, int alpha, int beta, bool allowNull);
 int32_t quiescence(int ply, int side, int alpha, int beta);
-bool isDraw();
-// Which draw rule the position meets: 0 none, 1 repetition, 2 material, 5 fifty moves.
-int drawRuleReason();
+// Every 256 nodes: the clock, the node limit and the front end's input.
+void pollClockAndInput();
 
 // The move searched at ply becomes the ply's line, followed by the child's line.
 inline void adoptChildLine(int ply) {

@@ -3,6 +3,8 @@
 
 // Processor time (user plus system) used by the process, in centiseconds.
 int64_t readClock();
+// Time since the search started, by the clock of the search's limits.
+int64_t searchElapsed();
 // ownTime divided by the moves left to the next control, at least four.
 int32_t computeAllotment(int gamePly, int ownTime, int movesPerControl);
 // True when the search must stop for time; grants one extension per search

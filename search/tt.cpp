@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "board/board.h"
-#include "search/state.h"
+#include "search/progress.h"
 
 TranspositionTable transpositionTable = {nullptr, nullptr, 0, 0, false};
 
@@ -74,7 +74,7 @@ ProbeResult probe(int ply, int depth, int side, int& alpha, int& beta) {
   int16_t s = (int16_t)(uint16_t)(e.data >> 44);
   switch ((e.data >> 61) & 3) {
     case BoundExact:
-      if (s >= 29900 || s <= -29900) s = (int16_t)(s > 0 ? s - ply + 1 : s + ply - 1);
+      if (s >= MATE_BOUND_SCORE || s <= -MATE_BOUND_SCORE) s = (int16_t)(s > 0 ? s - ply + 1 : s + ply - 1);
       alpha = s;
       return ProbeExact;
     case BoundUpper:

@@ -17,7 +17,7 @@
 #include "board/zobrist.h"
 #include "book/book.h"
 #include "scratch_dir.h"
-#include "search/state.h"
+#include "search/progress.h"
 #include "test_support.h"
 
 namespace {
@@ -564,7 +564,7 @@ TEST_F(BookKeysTest, KeyFileHoldsTwelveKindsPerSquare) {
       appendLittleEndian(bytes, 0x9E3779B97F4A7C15ULL * (uint64_t)(s * 12 + kind + 1), 8);
   bytes += "bytes past the keys are ignored";
   writeFile("bookc.bin", bytes);
-  ASSERT_TRUE(loadHashKeys());
+  ASSERT_EQ(loadHashKeys(), KeysLoaded);
   for (int s = 0; s < 64; s++)
     for (int kind = 0; kind < 12; kind++)
       ASSERT_EQ(zobrist[kind / 2][kind % 2][s], 0x9E3779B97F4A7C15ULL * (uint64_t)(s * 12 + kind + 1))
@@ -572,15 +572,14 @@ TEST_F(BookKeysTest, KeyFileHoldsTwelveKindsPerSquare) {
 }
 
 TEST_F(BookKeysTest, MissingKeyFileLeavesTheKeys) {
-  EXPECT_FALSE(loadHashKeys());
+  EXPECT_EQ(loadHashKeys(), NoKeyFile);
   EXPECT_EQ(std::memcmp(zobrist, savedKeys, sizeof zobrist), 0);
 }
 
-using BookKeysDeathTest = BookKeysTest;
-
-TEST_F(BookKeysDeathTest, ShortKeyFileEndsTheProcessWithAMessage) {
+// The start-up ends on it (see the hostile-input tests); the reader only says so.
+TEST_F(BookKeysTest, ShortKeyFileIsReported) {
   writeFile("bookc.bin", std::string(KEY_FILE_BYTES - 1, '\0'));
-  EXPECT_EXIT(loadHashKeys(), ::testing::ExitedWithCode(1), "^Key file bookc.bin is too short.\n$");
+  EXPECT_EQ(loadHashKeys(), KeyFileTooShort);
 }
 
 // ---------------------------------------------------------------------------

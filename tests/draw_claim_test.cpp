@@ -8,10 +8,10 @@
 #include "board/board.h"
 #include "driver/engine.h"
 #include "driver/input.h"
-#include "driver/state.h"
+#include "driver/settings.h"
 #include "scratch_dir.h"
-#include "session_fixture.h"
 #include "search/tt.h"
+#include "session_fixture.h"
 #include "test_support.h"
 
 namespace {
@@ -48,7 +48,7 @@ TEST_F(DrawClaim, RepetitionCountsOnlyPositionsWithTheSameCastlingRights) {
   };
   for (const Case& c : cases) {
     setInitialPosition();
-    resetDriverState();
+    resetEngineState();
     std::string out = run("xboard\nforce\n" + c.moves);
     std::string last = c.moves.substr(c.moves.size() - 5);
     EXPECT_EQ(claims(out), c.claimed ? 1 : 0) << c.moves << out;
@@ -72,7 +72,7 @@ TEST_F(DrawClaim, MaterialOnlyWhereNeitherSideCanMate) {
   };
   for (const Case& c : cases) {
     setInitialPosition();
-    resetDriverState();
+    resetEngineState();
     std::string out = run(std::string("xboard\nforce\nedit\n#\n") + c.men + ".\ne2f2\n");
     EXPECT_EQ(claims(out), c.claimed ? 1 : 0) << c.men << out;
     EXPECT_TRUE(endsWith(out, c.claimed ? "e2f2\n1/2-1/2\n\n" : "e2f2\n\n")) << c.men << out;

@@ -15,7 +15,7 @@
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "eval/evaluate.h"
-#include "search/state.h"
+#include "search/progress.h"
 #include "test_support.h"
 
 namespace {
@@ -46,11 +46,7 @@ std::string mirrorFen(const std::string& fen) {
   return mirrored + (side == "w" ? " b " : " w ") + mirroredCastle + " " + ep + " " + halfmove + " " + fullmove;
 }
 
-void loadSquares(const int8_t* squares) {
-  clearBoard();
-  std::memcpy(board.squares, squares, 64);
-  computeDerivedState();
-}
+void loadSquares(const int8_t* squares) { setUpFromSquares(squares); }
 
 int32_t evaluateSquares(const int8_t* squares) {
   loadSquares(squares);

@@ -12,12 +12,12 @@
 #include "book/book.h"
 #include "driver/engine.h"
 #include "driver/input.h"
-#include "driver/state.h"
+#include "driver/settings.h"
 #include "eval/evaluate.h"
 #include "scratch_dir.h"
-#include "session_fixture.h"
-#include "search/state.h"
+#include "search/progress.h"
 #include "search/tt.h"
+#include "session_fixture.h"
 #include "test_support.h"
 
 namespace {
@@ -39,9 +39,7 @@ void placeMen(std::initializer_list<const char*> men) {
 int evaluateMirrored() {
   int8_t mirrored[64];
   for (int s = 0; s < 64; s++) mirrored[s ^ 56] = (int8_t)-board.squares[s];
-  clearBoard();
-  std::memcpy(board.squares, mirrored, sizeof mirrored);
-  computeDerivedState();
+  setUpFromSquares(mirrored);
   return evaluate(1, 1, -INFINITE_SCORE, INFINITE_SCORE);
 }
 
@@ -118,7 +116,7 @@ TEST_F(FuzzFindingsSession, UndoAfterSideSwitchTakesBackTheMoverMove) {
   initial = board;
   for (const Case& c : cases) {
     setInitialPosition();
-    resetDriverState();
+    resetEngineState();
     run(c.tokens);
     EXPECT_TRUE(sameMen(board, initial)) << c.tokens;
     EXPECT_EQ(board.gamePly, 0) << c.tokens;
@@ -147,7 +145,7 @@ TEST_F(FuzzFindingsSession, NoMoveFromAnUnplayablePosition) {
   };
   for (const Case& c : cases) {
     setInitialPosition();
-    resetDriverState();
+    resetEngineState();
     run(std::string("xboard\n") + c.setup);
     static Board before;
     before = board;
@@ -159,7 +157,7 @@ TEST_F(FuzzFindingsSession, NoMoveFromAnUnplayablePosition) {
   }
   // A sound set-up is played as before.
   setInitialPosition();
-  resetDriverState();
+  resetEngineState();
   std::string out = run("xboard\nedit\n#\nKe1\nRa7\nc\nKe8\n.\ngo\n");
   EXPECT_NE(out.find("\nmove "), std::string::npos) << out;
 }

@@ -11,13 +11,14 @@
 #include "board/board.h"
 #include "book/book.h"
 #include "driver/input.h"
-#include "driver/state.h"
+#include "driver/settings.h"
 #include "scratch_dir.h"
-#include "session_fixture.h"
+#include "search/limits.h"
+#include "search/progress.h"
 #include "search/root.h"
-#include "search/state.h"
 #include "search/timeman.h"
 #include "search/tt.h"
+#include "session_fixture.h"
 #include "test_support.h"
 
 namespace {
@@ -171,49 +172,63 @@ TEST(InputPipe, ClosedDescriptorCountsAsPending) {
   close(spare);
 }
 
-// An analysis of the initial position that input interrupts.
+// What the search reported, in order: "root" before each root move, "status"
+// after each interruption that let it go on.
+std::string searchEvents;
+
+bool (*classicContinue)(int);
+
+void recordRootMove(int, int, int) { searchEvents += "root\n"; }
+void recordNothing(int) {}
+void recordNoMove(int, const char*) {}
+bool recordContinue(int depth) {
+  bool goOn = classicContinue(depth);
+  if (goOn) searchEvents += "status\n";
+  return goOn;
+}
+
+// An analysis of the initial position that input interrupts: the console
+// dialect's handling of input during a search, its status line in the log,
+// the other reports recorded instead of printed.
 class InterruptedSearchTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ensureEngineReady();
     ensureTranspositionTable();
-    clearTranspositionTable();
-    resetDriverState();
+    resetEngineState();
     savedBook = bookLoaded;
     bookLoaded = false;
-    xboardMode = true;
-    analyzeMode = true;
-    postThinking = false;
-    pollStandardInput = true;
-    fixedDepthLimit = 7;  // far beyond the two polls the input needs
-    setInitialPosition();
+    classicContinue = searchHooks.continueAfterInterruption;
+    searchHooks.continueAfterInterruption = recordContinue;
+    searchHooks.rootMoveStarted = recordRootMove;
+    searchHooks.newBestLine = recordNothing;
+    searchHooks.failHigh = recordNoMove;
+    searchHooks.failLow = recordNoMove;
+    searchLimits.infinite = true;
+    searchLimits.allottedTime = NO_TIME_LIMIT;
+    searchLimits.depthLimit = 7;  // far beyond the two polls the input needs
+    searchEvents.clear();
   }
   void TearDown() override {
-    fixedDepthLimit = 0;
     bookLoaded = savedBook;
-    resetDriverState();
-    clearTranspositionTable();
+    resetEngineState();
     inputUseText(nullptr, 0);
-    setInitialPosition();
   }
   void runThink() {
-    StreamCapture out(1);
     think(1);
-    output = out.finish();
     log = readGameLog();
   }
   // The "." status line: depth, score, centiseconds, nodes and the variation.
   void expectStatusLineThenMoreSearch() {
-    std::istringstream lines(output);
-    std::string line, statusLine;
-    bool searchedAfter = false;
-    while (std::getline(lines, line)) {
-      if (statusLine.empty() && isStatusLine(line)) statusLine = line;
-      else if (!statusLine.empty() && line.compare(0, 7, "stat01:") == 0) searchedAfter = true;
-    }
-    ASSERT_FALSE(statusLine.empty()) << output;
-    EXPECT_TRUE(searchedAfter) << output;
-    EXPECT_NE(log.find("Interrompu pour: .\n" + statusLine + "\n"), std::string::npos) << log;
+    std::string marker = "Interrompu pour: .\n";
+    size_t at = log.find(marker);
+    ASSERT_NE(at, std::string::npos) << log;
+    std::string statusLine = log.substr(at + marker.size());
+    statusLine = statusLine.substr(0, statusLine.find('\n'));
+    EXPECT_TRUE(isStatusLine(statusLine)) << log;
+    size_t status = searchEvents.find("status\n");
+    ASSERT_NE(status, std::string::npos) << searchEvents;
+    EXPECT_NE(searchEvents.find("root\n", status), std::string::npos) << searchEvents;
     // The search went on until a later poll found the next input; had it stopped
     // at once, each root move would have added only a node or two.
     std::istringstream fields(statusLine);
@@ -223,7 +238,7 @@ class InterruptedSearchTest : public ::testing::Test {
   }
   ScratchDir scratch;
   bool savedBook = false;
-  std::string output, log;
+  std::string log;
 };
 
 TEST_F(InterruptedSearchTest, DotPrintsStatusAndGoesOnOtherInputStopsAndIsLeft) {

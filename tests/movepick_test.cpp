@@ -9,7 +9,7 @@
 #include "board/movegen.h"
 #include "notation/output.h"
 #include "search/movepick.h"
-#include "search/state.h"
+#include "search/progress.h"
 #include "test_support.h"
 
 namespace {

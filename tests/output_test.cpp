@@ -7,7 +7,7 @@
 #include "book/book.h"
 #include "notation/output.h"
 #include "scratch_dir.h"
-#include "search/state.h"
+#include "search/progress.h"
 #include "test_support.h"
 
 namespace {

@@ -138,9 +138,7 @@ TEST_F(PositionTest, PlacementsThatLoad) {
     // The derived state is what computeDerivedState makes of the squares.
     static Board loaded;
     std::memcpy(&loaded, &board, sizeof(Board));
-    clearBoard();
-    std::memcpy(board.squares, expected, 64);
-    computeDerivedState();
+    setUpFromSquares(expected);
     EXPECT_EQ(std::memcmp(&loaded, &board, sizeof(Board)), 0);
   }
 }

@@ -8,8 +8,8 @@
 #include "board/board.h"
 #include "eval/evaluate.h"
 #include "notation/output.h"
+#include "search/progress.h"
 #include "search/search.h"
-#include "search/state.h"
 #include "test_support.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <string>
 
-#include "driver/gamelog.h"
+#include "log/gamelog.h"
 
 // Makes a fresh directory under $ZERDO_TMPDIR (or /tmp) the working
 // directory for its lifetime, then goes back and removes it.

@@ -10,17 +10,19 @@
 #include "board/board.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
+#include "board/rules.h"
 #include "book/book.h"
-#include "driver/state.h"
+#include "driver/settings.h"
 #include "eval/evaluate.h"
 #include "notation/output.h"
 #include "scratch_dir.h"
-#include "session_fixture.h"
+#include "search/limits.h"
+#include "search/progress.h"
 #include "search/root.h"
 #include "search/search.h"
-#include "search/state.h"
 #include "search/timeman.h"
 #include "search/tt.h"
+#include "session_fixture.h"
 #include "test_support.h"
 
 namespace {
@@ -94,11 +96,11 @@ class SearchTest : public ::testing::Test {
     ensureEngineReady();
     ensureTranspositionTable();
     clearTranspositionTable();
-    resetDriverState();
+    resetEngineState();
+    useSilentSearchHooks();
+    searchLimits.allottedTime = NO_TIME_LIMIT;
     savedBookLoaded = bookLoaded;
     bookLoaded = false;
-    pollStandardInput = false;
-    fixedDepthLimit = 0;
     timeUp = false;
     timeextension = 0;
     searchStartTime = readClock();
@@ -114,9 +116,7 @@ class SearchTest : public ::testing::Test {
     pvTable[1][2] = savedPvMoves[0];
     pvTable[1][3] = savedPvMoves[1];
     bookLoaded = savedBookLoaded;
-    pollStandardInput = true;
-    fixedDepthLimit = 0;
-    resetDriverState();
+    resetEngineState();
     clearTranspositionTable();
     setInitialPosition();
   }
@@ -219,8 +219,8 @@ TEST_F(SearchTest, StopFlagsMakeEveryNodeReturnBetaAtOnce) {
   for (const Case& c : cases) {
     abortSearch = c.abort;
     timeUp = c.timeIsUp;
-    analyzeMode = c.analyze;
-    int nodes = nodeCount;
+    searchLimits.infinite = c.analyze;
+    int64_t nodes = nodeCount;
     int score = pvSearch(2, 2, side, -5, 7, true);
     if (c.stops) {
       EXPECT_EQ(score, 7);
@@ -356,18 +356,12 @@ TEST_F(SearchTest, RootIgnoresScoresOnceTimeIsUpExceptInAnalysis) {
     clearTranspositionTable();
     board.moveLists[1] = legalMoves(1, side);
     board.moveLists[1].current = -1;
-    analyzeMode = c.analyze;
-    xboardMode = true;
-    postThinking = false;
+    searchLimits.infinite = c.analyze;
     timeUp = c.timeIsUp;
     searchDepth = 1;  // children in the quiescence search, which never looks at the clock
     const ScoredMove sentinel = {makeMoveWord(0, 1, KING), 4321};
     pvTable[1][1] = sentinel;
-    int score;
-    {
-      StreamCapture out(1);
-      score = searchRoot(1, side, -32767, 32767);
-    }
+    int score = searchRoot(1, side, -32767, 32767);
     if (c.used) {
       EXPECT_GT(score, 300) << c.analyze << c.timeIsUp;
       EXPECT_EQ(text(pvTable[1][1].move), "f3d4");
@@ -381,30 +375,28 @@ TEST_F(SearchTest, RootIgnoresScoresOnceTimeIsUpExceptInAnalysis) {
   timeUp = false;
 }
 
-// think in engine-protocol mode, output captured, the log in a scratch directory.
+// The search's reports, one line each: "line D" for a new best line at
+// depth D, "mate" when it stops on a mate score.
+std::string reports;
+void reportLine(int depth) { reports += "line " + std::to_string(depth) + "\n"; }
+void reportMate(int) { reports += "mate\n"; }
+
+// think with its reports recorded, time never running out, the log in a
+// scratch directory.
 class ThinkTest : public SearchTest {
  protected:
   void SetUp() override {
     SearchTest::SetUp();
-    xboardMode = true;
-    postThinking = true;
-    ownTime = 10000000;  // time never runs out in these searches
+    searchHooks.newBestLine = reportLine;
+    searchHooks.mateFound = reportMate;
+    reports.clear();
   }
-  int runThink(int side) {
-    StreamCapture out(1);
-    int result = think(side);
-    output = out.finish();
-    return result;
+  int runThink(int side) { return think(side); }
+  bool reportedLineAtDepth(int depth) const {
+    return reports.find("line " + std::to_string(depth) + "\n") != std::string::npos;
   }
-  bool printedLineStarting(const std::string& prefix) const {
-    std::istringstream lines(output);
-    std::string line;
-    while (std::getline(lines, line))
-      if (line.compare(0, prefix.size(), prefix) == 0) return true;
-    return false;
-  }
+  bool reportedMate() const { return reports.find("mate\n") != std::string::npos; }
   ScratchDir scratch;
-  std::string output;
 };
 
 TEST_F(ThinkTest, MateInOneIsFoundInTheFirstIteration) {
@@ -412,30 +404,30 @@ TEST_F(ThinkTest, MateInOneIsFoundInTheFirstIteration) {
   int score = runThink(side);
   EXPECT_GT(score, 29949);
   EXPECT_EQ(text(pvTable[1][1].move), "a1a8");
-  EXPECT_NE(output.find("Mate\n"), std::string::npos) << output;
+  EXPECT_TRUE(reportedMate()) << reports;
   EXPECT_EQ(searchDepth, 0);  // stopped inside iteration 1
 }
 
 TEST_F(ThinkTest, MateInTwoIsFoundWithAMateScore) {
   int side = setPosition("7k/8/8/8/8/8/1R6/R5K1 w - - 0 1");
   ASSERT_FALSE(hasMateInOne(1, side));
-  fixedDepthLimit = 8;  // a bound in case the mate is missed
+  searchLimits.depthLimit = 8;  // a bound in case the mate is missed
   int score = runThink(side);
   EXPECT_GT(score, 29949);
   EXPECT_TRUE(forcesMateInTwo(pvTable[1][1], side)) << text(pvTable[1][1].move);
-  EXPECT_NE(output.find("Mate\n"), std::string::npos) << output;
+  EXPECT_TRUE(reportedMate()) << reports;
 }
 
 TEST_F(ThinkTest, OnlyLegalMoveStopsAfterIterationFour) {
   int side = setPosition("1k1q4/ppp5/8/8/8/8/5PPP/R3r1K1 w - - 0 1");
   ASSERT_EQ(legalMoves(1, side).count, 1);
-  fixedDepthLimit = 7;  // a bound in case the rule is missing
+  searchLimits.depthLimit = 7;  // a bound in case the rule is missing
   int score = runThink(side);
   EXPECT_EQ(text(pvTable[1][1].move), "a1e1");
   EXPECT_GT(score, -29950);
   EXPECT_EQ(searchDepth, 3);  // stopped inside iteration 4
-  EXPECT_TRUE(printedLineStarting("4 ")) << output;
-  EXPECT_FALSE(printedLineStarting("5 ")) << output;
+  EXPECT_TRUE(reportedLineAtDepth(4)) << reports;
+  EXPECT_FALSE(reportedLineAtDepth(5)) << reports;
 }
 
 TEST_F(ThinkTest, HangingQueenIsTaken) {
@@ -447,7 +439,7 @@ TEST_F(ThinkTest, HangingQueenIsTaken) {
   for (const Case& c : cases) {
     int side = setPosition(c.fen);
     clearTranspositionTable();
-    fixedDepthLimit = 4;
+    searchLimits.depthLimit = 4;
     int score = runThink(side);
     EXPECT_EQ(text(pvTable[1][1].move), c.capture) << c.fen;
     EXPECT_EQ(score, pvTable[1][1].score);

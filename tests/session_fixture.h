@@ -7,7 +7,7 @@
 
 #include "driver/engine.h"
 #include "driver/input.h"
-#include "driver/state.h"
+#include "driver/settings.h"
 #include "scratch_dir.h"
 #include "search/tt.h"
 #include "test_support.h"
@@ -24,10 +24,10 @@ class InProcessSession : public ::testing::Test {
  protected:
   void SetUp() override {
     setInitialPosition();
-    resetDriverState();
+    resetEngineState();
     ensureTranspositionTable();
   }
-  void TearDown() override { resetDriverState(); }
+  void TearDown() override { resetEngineState(); }
 
   // Standard output of the session.
   std::string run(const std::string& text) {

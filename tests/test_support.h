@@ -12,7 +12,7 @@
 inline void ensureEngineReady() {
   static bool ready = false;
   if (!ready) {
-    initBoard(false);
+    initBoard();
     ready = true;
   }
 }

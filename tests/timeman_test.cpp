@@ -12,13 +12,15 @@
 #include "book/book.h"
 #include "driver/commands.h"
 #include "driver/input.h"
-#include "driver/state.h"
+#include "driver/settings.h"
+#include "driver/thinking.h"
 #include "scratch_dir.h"
-#include "session_fixture.h"
+#include "search/limits.h"
+#include "search/progress.h"
 #include "search/root.h"
-#include "search/state.h"
 #include "search/timeman.h"
 #include "search/tt.h"
+#include "session_fixture.h"
 #include "test_support.h"
 
 namespace {
@@ -57,12 +59,12 @@ class TimeTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ensureEngineReady();
-    resetDriverState();
+    resetEngineState();
     timeUp = false;
     timeextension = 0;
   }
   void TearDown() override {
-    resetDriverState();
+    resetEngineState();
     timeUp = false;
     timeextension = 0;
     inputUseText(nullptr, 0);
@@ -100,15 +102,10 @@ TEST_F(TimeTest, LevelFortyInFiveMinutesGivesThinkAThousandCentisecondsAtPly20) 
   clearTranspositionTable();
   bool savedBook = bookLoaded;
   bookLoaded = false;
-  pollStandardInput = false;
-  fixedDepthLimit = 1;
-  xboardMode = true;
-  {
-    StreamCapture out(1);
-    think(side);
-  }
-  fixedDepthLimit = 0;
-  pollStandardInput = true;
+  setClassicSearchLimits();
+  searchLimits.depthLimit = 1;
+  useSilentSearchHooks();
+  think(side);
   bookLoaded = savedBook;
   clearTranspositionTable();
   EXPECT_EQ(allottedTime, 1000);
@@ -167,6 +164,35 @@ TEST_F(TimeTest, ExtensionDoublesTheAllotmentOnceAndLogsTwoLines) {
   EXPECT_EQ(readGameLog(),
             "root_score = 35, prev_root_score = 120, timeextension = 0\n"
             "timeextension = 500\n");
+}
+
+// A front end's hard cap (the time left on its clock) bounds the extension.
+TEST_F(TimeTest, ExtensionStopsAtTheMaximumTime) {
+  struct Case { int64_t maximum; bool stop; int64_t allotted; };
+  const Case cases[] = {{0, false, 1000}, {800, false, 800}, {500, true, 500}, {300, true, 500}};
+  for (const Case& c : cases) {
+    searchLimits.maximumTime = c.maximum;
+    searchStartTime = readClock() - 2000;
+    allottedTime = 500;
+    timeextension = 0;
+    prev_root_score = 120;
+    root_score = 35;
+    EXPECT_EQ(checkTime(), c.stop) << c.maximum;
+    EXPECT_EQ(allottedTime, c.allotted) << c.maximum;
+  }
+}
+
+TEST_F(TimeTest, RestartedClockEndsAnInfiniteSearchLater) {
+  searchLimits.infinite = true;
+  timeUp = true;
+  timeextension = 300;
+  restartSearchClock(700, 900);
+  EXPECT_FALSE(searchLimits.infinite);
+  EXPECT_FALSE(timeUp);
+  EXPECT_EQ(timeextension, 0);
+  EXPECT_EQ(allottedTime, 700);
+  EXPECT_EQ(searchLimits.maximumTime, 900);
+  EXPECT_FALSE(checkTime());
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 
 #include "board/board.h"
 #include "scratch_dir.h"
-#include "search/state.h"
+#include "search/progress.h"
 #include "search/tt.h"
 #include "test_support.h"
 

@@ -1,118 +1,18 @@
-// zerdo-bench [DEPTH]: the engine's own search to a fixed depth on a fixed
-// set of positions. Its node counts, scores and variations are the search's
-// fingerprint; both builds must print the same.
-#include <fcntl.h>
-#include <unistd.h>
-
+// zerdo-bench [DEPTH]: the search's fingerprint, the same as "zerdo bench"
+// without its last line.
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 
-#include "board/board.h"
-#include "driver/state.h"
-#include "notation/output.h"
-#include "notation/position.h"
-#include "search/root.h"
-#include "search/state.h"
-#include "search/timeman.h"
-#include "search/tt.h"
-
-namespace {
-
-// Placement field and side, as a position file holds them.
-const char* const benchPositions[] = {
-    "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w",
-    "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w",
-    "rnbqkb1r/pp2pppp/3p1n2/8/3NP3/8/PPP2PPP/RNBQKB1R w",
-    "r1bqk2r/pppp1ppp/2n2n2/2b1p3/2B1P3/3P1N2/PPP2PPP/RNBQK2R w",
-    "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w",
-    "r1bq1rk1/pp2nppp/2n1p3/3pP3/2pP4/P1P2N2/2Q2PPP/R1B1KB1R w",
-    "2rq1rk1/pp1bppbp/2np1np1/8/3NP3/1BN1BP2/PPPQ2PP/2KR3R b",
-    "r1b2rk1/2q1bppp/p2p1n2/np2p3/3PP3/5N1P/PPBN1PP1/R1BQR1K1 b",
-    "r2q1rk1/ppp2ppp/2n1bn2/2b1p3/3pP3/3P1NPP/PPP1NPB1/R1BQ1RK1 b",
-    "r1bqkbnr/pppp1ppp/2n5/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR b",
-    "6k1/5ppp/8/8/8/8/5PPP/3R2K1 w",
-    "kbK5/pp6/1P6/8/8/8/8/R7 w",
-    "2kr3r/ppp2ppp/2n5/2b5/4P1b1/2N2N2/PPP2PPP/R1B1KB1R w",
-    "3r1k2/4npp1/1ppr3p/p6P/P2PPPP1/1NR5/5K2/2R5 w",
-    "8/8/4k3/8/2p5/8/B2K4/8 w",
-    "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w",
-    "8/8/1p1k4/p1p5/P1P2K2/1P6/8/8 w",
-    "6k1/6p1/6Kp/8/8/8/6PP/8 w",
-    "8/5pk1/6p1/8/4Q3/8/5PPK/3q4 b",
-    "4k3/8/8/8/8/8/4P3/4K3 w",
-    "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w",
-};
-
-int redirectStandardOutput(const char* path) {
-  std::fflush(stdout);
-  int saved = dup(1);
-  int target = open(path, O_WRONLY);
-  if (target >= 0) {
-    dup2(target, 1);
-    close(target);
-  }
-  return saved;
-}
-
-void restoreStandardOutput(int saved) {
-  std::fflush(stdout);
-  if (saved >= 0) {
-    dup2(saved, 1);
-    close(saved);
-  }
-}
-
-}  // namespace
+#include "driver/bench.h"
 
 int main(int argc, char** argv) {
-  int depth = 8;
+  int depth = DEFAULT_BENCH_DEPTH;
   if (argc > 2) {
     std::fprintf(stderr, "usage: zerdo-bench [DEPTH]\n");
     return 2;
   }
-  if (argc == 2) {
-    char* end;
-    long value = std::strtol(argv[1], &end, 10);
-    if (*end || end == argv[1] || value < 1 || value > 58) {
-      std::fprintf(stderr, "zerdo-bench: DEPTH must be a number from 1 to 58\n");
-      return 2;
-    }
-    depth = (int)value;
+  if (argc == 2 && !readBenchDepth(argv[1], depth)) {
+    std::fprintf(stderr, "zerdo-bench: DEPTH must be a number from 1 to 58\n");
+    return 2;
   }
-  std::setvbuf(stdout, nullptr, _IONBF, 0);
-  initBoard(false);
-  if (!createTranspositionTable(32)) return 1;
-  // Time ignored, nothing printed by the search itself, input never polled.
-  analyzeMode = true;
-  xboardMode = true;
-  postThinking = false;
-  fixedDepthLimit = depth;
-  pollStandardInput = false;
-
-  long long totalNodes = 0;
-  int64_t start = readClock();
-  int number = 0;
-  for (const char* position : benchPositions) {
-    number++;
-    int side = 1;
-    if (!loadPositionText(position, std::strlen(position), side)) {
-      std::fprintf(stderr, "zerdo-bench: bad position %d\n", number);
-      return 1;
-    }
-    clearTranspositionTable();
-    int saved = redirectStandardOutput("/dev/null");
-    int score = think(side);
-    restoreStandardOutput(saved);
-    char pv[PV_TEXT_SIZE];
-    pvToText(pv, 1);
-    std::printf("%2d depth %d score %d nodes %d pv %s\n", number, searchDepth, score, nodeCount, pv);
-    totalNodes += nodeCount;
-  }
-  int64_t centiseconds = readClock() - start;
-  std::printf("nodes %lld\n", totalNodes);
-  std::printf("time %.2f s\n", centiseconds * 0.01);
-  std::printf("nps %lld\n", centiseconds > 0 ? totalNodes * 100 / centiseconds : 0);
-  releaseTranspositionTable();
-  return 0;
+  return runBench(depth, false);
 }

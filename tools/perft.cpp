@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
   long depth = std::strtol(positional[0], &end, 10);
   if (*end || end == positional[0] || depth < 1 || depth > 20) return usage("DEPTH must be a number from 1 to 20");
 
-  initBoard(false);
+  initBoard();
   int side;
   const char* error = "";
   if (!setUpFen(positional[1], side, error)) return usage(error);

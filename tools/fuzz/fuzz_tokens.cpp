@@ -24,9 +24,9 @@
 #include "board/board.h"
 #include "book/book.h"
 #include "driver/engine.h"
-#include "driver/gamelog.h"
 #include "driver/input.h"
-#include "driver/state.h"
+#include "driver/settings.h"
+#include "log/gamelog.h"
 #include "search/root.h"
 #include "search/tt.h"
 
@@ -91,7 +91,7 @@ void initialiseOnce() {
   std::atexit(removeWorkDir);
   // The engine's output is not looked at; only how it ends.
   if (!std::freopen("/dev/null", "w", stdout)) std::abort();
-  initBoard(false);
+  initBoard();
   if (!createTranspositionTable(1)) std::abort();
 }
 
@@ -107,18 +107,8 @@ void releaseBook() {
 
 // The engine as it is right after start-up in an empty directory.
 void resetEngine() {
-  resetDriverState();
-  resetBoard();
-  computeDerivedState();
+  resetEngineState();
   releaseBook();
-  randPercent = 0;
-  std::srand(1);
-  transpositionTable.dirty = true;
-  clearTranspositionTable();
-  fixedDepthLimit = 0;
-  pollStandardInput = true;
-  gameLogCounter = 0;
-  startNewGameLog(gameLog);
 }
 
 // Outside edit mode the derived state must be what the men imply: anything
@@ -127,9 +117,7 @@ void checkBoardConsistent() {
   if (editMode) return;
   static Board played;
   played = board;
-  clearBoard();
-  std::memcpy(board.squares, played.squares, sizeof board.squares);
-  computeDerivedState();
+  setUpFromSquares(played.squares);
   const Board& rebuilt = board;
   bool same = played.occupied == rebuilt.occupied && played.occupiedRot90 == rebuilt.occupiedRot90 &&
               played.occupiedRotA1H8 == rebuilt.occupiedRotA1H8 &&

@@ -9,6 +9,8 @@ struct GameLog {
 
 extern GameLog gameLog;
 extern int64_t gameLogCounter;
+// False: no entry is written anywhere (tools that must leave no file behind).
+extern bool gameLogsEnabled;
 
 void startNewGameLog(GameLog& log);
 // One entry: the formatted text (at most 254 characters, cut beyond) and a newline.

@@ -1,9 +1,10 @@
-#include "driver/gamelog.h"
+#include "log/gamelog.h"
 
 #include <cstdarg>
 #include <cstdio>
 
 int64_t gameLogCounter = 0;
+bool gameLogsEnabled = true;
 
 void startNewGameLog(GameLog& log) {
   int64_t value = gameLogCounter++;
@@ -20,6 +21,7 @@ GameLog gameLog;
 static FirstLogName firstLogName;
 
 void logLine(GameLog& log, const char* format, ...) {
+  if (!gameLogsEnabled) return;
   FILE* file = std::fopen(log.fileName, "a");
   if (!file) return;
   char text[255];

@@ -8,6 +8,14 @@
 const int32_t BOOK_MOVE_RESULT = 100000;
 const int32_t MATE_SCORE = 30000;
 const int32_t INFINITE_SCORE = 32767;
+// A root score beyond this is a mate found: the search stops on it.
+const int32_t MATE_FOUND_SCORE = 29949;
+// Scores from this on are mates, stored in the table relative to their ply.
+const int32_t MATE_BOUND_SCORE = 29900;
+// A node deeper than this returns at once; the per-ply arrays end just after.
+const int MAX_SEARCH_PLY = MAX_PLY - 2;
+// The deepest iteration the root starts.
+const int MAX_SEARCH_DEPTH = MAX_PLY - 1;
 
 // Triangular principal-variation table: row p holds the best line found at
 // ply p from column p on; pvEnd[p] is its last column (p - 1 when empty).
@@ -15,7 +23,7 @@ const int32_t INFINITE_SCORE = 32767;
 extern ScoredMove pvTable[MAX_PLY][MAX_PLY];
 extern int32_t pvEnd[MAX_PLY];
 
-extern int32_t nodeCount;
+extern int64_t nodeCount;  // 64 bits: a long analysis must not wrap it
 extern int32_t evaluationCount;
 extern int32_t hashHits;
 extern int32_t hashCollisions;
@@ -31,6 +39,9 @@ extern int32_t root_score;
 extern int32_t prev_root_score;
 
 extern bool timeUp;
-extern int32_t timeextension;
+extern int64_t timeextension;
 extern int64_t searchStartTime;
-extern int32_t allottedTime;
+extern int64_t allottedTime;
+
+// Everything above back to its value at start-up (zero).
+void resetSearchProgress();

@@ -1,0 +1,40 @@
+#include "driver/settings.h"
+
+int sideToMove;
+bool engineToMove;
+bool forceMode;
+bool analyzeMode;
+bool editMode;
+bool editPlacesWhite;
+bool xboardMode;
+int whisperEnabled;
+bool postThinking;
+int ownTime;
+int opponentTime;
+int movesPerControl;
+int myRating;
+int opponentRating;
+
+void resetDriverSettings() {
+  sideToMove = 1;
+  engineToMove = false;
+  forceMode = false;
+  analyzeMode = false;
+  editMode = false;
+  editPlacesWhite = false;
+  xboardMode = false;
+  whisperEnabled = 1;
+  postThinking = true;
+  ownTime = START_CLOCK_CENTISECONDS;
+  opponentTime = START_CLOCK_CENTISECONDS;
+  movesPerControl = DEFAULT_MOVES_PER_CONTROL;
+  myRating = 0;
+  opponentRating = 0;
+}
+
+namespace {
+// The settings hold their start-up values before main runs.
+struct StartUpSettings {
+  StartUpSettings() { resetDriverSettings(); }
+} startUpSettings;
+}  // namespace

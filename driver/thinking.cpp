@@ -1,0 +1,120 @@
+#include "driver/thinking.h"
+
+#include <cstdio>
+
+#include "board/board.h"
+#include "driver/input.h"
+#include "driver/settings.h"
+#include "log/gamelog.h"
+#include "notation/output.h"
+#include "search/limits.h"
+#include "search/progress.h"
+#include "search/timeman.h"
+
+namespace {
+
+inline MoveList& rootList() { return board.moveLists[1]; }
+
+inline int elapsed() { return (int)searchElapsed(); }
+
+void reportRootMove(int depth, int moveIndex, int moveCount) {
+  if (analyzeMode)
+    std::printf("stat01: %d %lld %d %d %d\n", elapsed(), (long long)nodeCount, depth,
+                moveCount - moveIndex - 1, moveCount);
+  else if (!xboardMode)
+    std::printf("\r [%d] (%2d/%d)", depth, moveIndex + 1, moveCount);
+}
+
+void reportBestLine(int depth) {
+  MoveList& list = rootList();
+  int score = pvTable[1][1].score;
+  char pv[PV_TEXT_SIZE];
+  pvToText(pv, 1);
+  int centiseconds = elapsed();
+  double seconds = centiseconds * 0.01;
+  float pawns = (float)score * 0.01f;
+  long long nodes = nodeCount;
+  if (!xboardMode) {
+    std::printf("\r [%d] (%2d/%d)  n: %8lld %5.2f   % 7.2f %s\n", depth, list.current + 1,
+                list.count, nodes, seconds, (double)pawns, pv);
+    return;
+  }
+  if (!postThinking) return;
+  std::printf(analyzeMode ? "%d %d %d %lld (%s\n" : "%d %d %d %lld %s\n", depth, score,
+              centiseconds, nodes, pv);
+  logLine(gameLog, "[%2d] (%2d/%d) n: %8lld  %5.2f   % 7.2f %s", depth, list.current + 1,
+          list.count, nodes, seconds, (double)pawns, pv);
+}
+
+void reportFailHigh(int depth, const char* moveText) {
+  MoveList& list = rootList();
+  double seconds = elapsed() * 0.01;
+  long long nodes = nodeCount;
+  if (xboardMode)
+    std::printf(analyzeMode ? "%d %d %d %lld (%s!\n" : "%d %d %d %lld %s!\n", depth, root_score,
+                elapsed(), nodes, moveText);
+  else
+    std::printf("\r [%d] (%2d/%d)  n: %8lld  %5.2f        ++ %s!\n", depth, list.current + 2,
+                list.count, nodes, seconds, moveText);
+  logLine(gameLog, "[%2d] (%2d/%d) n: %8lld  %5.2f        ++ %s!", depth, list.current + 2,
+          list.count, nodes, seconds, moveText);
+}
+
+void reportFailLow(int depth, const char* moveText) {
+  MoveList& list = rootList();
+  double seconds = elapsed() * 0.01;
+  long long nodes = nodeCount;
+  if (xboardMode)
+    std::printf("%d %d %d %lld %s?\n", depth, root_score, elapsed(), nodes, moveText);
+  else
+    std::printf("\r [%d] (%2d/%d)  n: %8lld  %5.2f       --  %s?\n", depth, list.current + 2,
+                list.count, nodes, seconds, moveText);
+  logLine(gameLog, "[%2d] (%2d/%d) n: %8lld  %5.2f        -- %s?", depth, list.current + 2,
+          list.count, nodes, seconds, moveText);
+}
+
+void reportMate(int) { std::printf("Mate\n"); }
+
+bool inputArrived() { return inputPending(); }
+
+// Input came during the search: "." asks for a status line, anything else
+// ends the search and is left for the token loop.
+bool continueAfterInterruption(int depth) {
+  int c = inputReadChar();
+  if (c == INPUT_EOF) return false;
+  logLine(gameLog, "Interrompu pour: %c", c);
+  if (c != '.') {
+    inputUnreadChar(c);
+    return false;
+  }
+  char rest[TEXT_SIZE];
+  inputReadRestOfLine(rest, sizeof rest);
+  char pv[PV_TEXT_SIZE];
+  pvToText(pv, 1);
+  int score = pvTable[1][1].score;
+  int centiseconds = elapsed();
+  std::printf("%d %d %d %lld %s\n", depth, score, centiseconds, (long long)nodeCount, pv);
+  logLine(gameLog, "%d %d %d %lld %s", depth, score, centiseconds, (long long)nodeCount, pv);
+  return true;
+}
+
+void noIterationReport(int) {}
+
+}  // namespace
+
+void useClassicThinkingHooks() {
+  searchHooks.rootMoveStarted = reportRootMove;
+  searchHooks.newBestLine = reportBestLine;
+  searchHooks.failHigh = reportFailHigh;
+  searchHooks.failLow = reportFailLow;
+  searchHooks.mateFound = reportMate;
+  searchHooks.pollInput = inputArrived;
+  searchHooks.continueAfterInterruption = continueAfterInterruption;
+  searchHooks.iterationDone = noIterationReport;
+}
+
+void setClassicSearchLimits() {
+  resetSearchLimits();
+  searchLimits.allottedTime = computeAllotment(board.gamePly, ownTime, movesPerControl);
+  searchLimits.infinite = analyzeMode;
+}
