@@ -13,6 +13,7 @@
 #include "driver/settings.h"
 #include "driver/thinking.h"
 #include "driver/turn.h"
+#include "driver/xboard2.h"
 #include "log/gamelog.h"
 #include "search/limits.h"
 #include "search/progress.h"
@@ -144,7 +145,8 @@ int runEngine(int argc, char** argv) {
   }
   if (!tableCreated && !createTranspositionTable(DEFAULT_TABLE_WIDTH)) refuseTableWidth();
 
-  runTokenLoop();
+  if (protocol2Requested(argc, argv)) runProtocol2Loop();
+  else runTokenLoop();
   releaseTranspositionTable();
   return 0;
 }

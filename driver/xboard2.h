@@ -1,0 +1,14 @@
+#pragma once
+
+// xboard protocol version 2, chosen by the start-up option "-x": a line
+// reader, a command table, the engine's turn and analysis on the wall clock,
+// with thinking lines of the protocol's own form. Everything the option
+// changes is decided here and in driver/xboard2_search; the game itself (the
+// board, the side to move, the game moves) is the engine's one game.
+
+// "-x" among the start-up arguments.
+bool protocol2Requested(int argc, char** argv);
+// Reads and handles lines until "quit" or the end of input.
+void runProtocol2Loop();
+// Every setting of the front end back to its start-up value (for in-process drivers).
+void resetProtocol2State();
