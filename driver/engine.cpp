@@ -103,6 +103,7 @@ void resetEngineState() {
   resetSearchProgress();
   resetSearchLimits();
   useClassicThinkingHooks();
+  resetProtocol2State();
   abortSearch = 0;
   resetBoard();
   computeDerivedState();

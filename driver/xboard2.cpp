@@ -22,6 +22,8 @@
 #include "search/progress.h"
 #include "search/tt.h"
 
+Protocol2Caps protocol2Caps = {0, 0};
+
 namespace {
 
 const int LINE_SIZE = 1024;
@@ -417,6 +419,8 @@ void memory(const char* arguments) {
     return;
   }
   if (megabytes > MAX_TABLE_WIDTH) megabytes = MAX_TABLE_WIDTH;
+  if (protocol2Caps.tableMegabytes > 0 && megabytes > protocol2Caps.tableMegabytes)
+    megabytes = protocol2Caps.tableMegabytes;
   if (megabytes == state.tableMegabytes) return;
   // The table takes the largest power of two within the width; the old one stays when that fails.
   if (createTranspositionTable(megabytes)) state.tableMegabytes = megabytes;
@@ -583,6 +587,8 @@ LineDuringSearch handleLineDuringSearch(char* line, bool analysing) {
 }
 
 bool thinkingLinesWanted() { return state.post; }
+
+int32_t searchDepthCap() { return protocol2Caps.depth; }
 
 bool protocol2Requested(int argc, char** argv) {
   for (int i = 1; i < argc; i++)

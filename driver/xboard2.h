@@ -12,3 +12,11 @@ bool protocol2Requested(int argc, char** argv);
 void runProtocol2Loop();
 // Every setting of the front end back to its start-up value (for in-process drivers).
 void resetProtocol2State();
+
+// Bounds for in-process drivers such as the fuzzer, which must not wait for
+// a search's clock or allocate a table of gigabytes: 0 means none.
+struct Protocol2Caps {
+  int depth;           // every search, analysis included, stops after this depth
+  int tableMegabytes;  // "memory" never asks for more
+};
+extern Protocol2Caps protocol2Caps;

@@ -287,6 +287,8 @@ Protocol2SearchEnd searchEngineMove(int side, int64_t moveStart, bool useBook) {
   searchLimits.allottedTime = allotted;
   searchLimits.maximumTime = maximum;
   searchLimits.depthLimit = protocol2Clock.depthLimit;
+  int32_t cap = searchDepthCap();
+  if (cap > 0 && (searchLimits.depthLimit == 0 || searchLimits.depthLimit > cap)) searchLimits.depthLimit = cap;
   searchLimits.useBook = useBook;
   int result = think(side);
   if (session.stop == StoppedByLine) return SearchStoppedByLine;
@@ -304,6 +306,7 @@ Protocol2SearchEnd analysePosition(int side) {
   searchLimits.infinite = true;
   searchLimits.allottedTime = NO_TIME_LIMIT;
   searchLimits.useBook = false;
+  searchLimits.depthLimit = searchDepthCap();
   think(side);
   return session.stop == StoppedByLine ? SearchStoppedByLine : SearchRanOut;
 }

@@ -47,3 +47,4 @@ void printAnalysisStatus();
 bool readProtocol2Line(char* line, int size);  // false at the end of input
 LineDuringSearch handleLineDuringSearch(char* line, bool analysing);
 bool thinkingLinesWanted();
+int32_t searchDepthCap();  // 0: none

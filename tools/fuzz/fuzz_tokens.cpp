@@ -6,6 +6,8 @@
 //   tokens                     no files at all
 //   pos %%% tokens             "pos" holds the first part
 //   pos %%% src %%% tokens     and "src" the second
+// Tokens that begin with the line "-x" are lines of xboard protocol 2, read
+// by that front end as the start-up option -x chooses it.
 //
 // The target works in a temporary directory of its own (game logs and book
 // files land there), so corpus and artifact paths given to it must be
@@ -26,6 +28,7 @@
 #include "driver/engine.h"
 #include "driver/input.h"
 #include "driver/settings.h"
+#include "driver/xboard2.h"
 #include "log/gamelog.h"
 #include "search/root.h"
 #include "search/tt.h"
@@ -33,6 +36,8 @@
 namespace {
 
 const char SEPARATOR[] = "%%%\n";
+const char PROTOCOL2_MARK[] = "-x\n";
+const size_t PROTOCOL2_MARK_LENGTH = sizeof PROTOCOL2_MARK - 1;
 const size_t SEPARATOR_LENGTH = sizeof SEPARATOR - 1;
 
 std::string workDir;
@@ -93,6 +98,10 @@ void initialiseOnce() {
   if (!std::freopen("/dev/null", "w", stdout)) std::abort();
   initBoard();
   if (!createTranspositionTable(1)) std::abort();
+  // Protocol 2's searches end at a small depth and its table stays small, so
+  // that no input waits for a clock.
+  protocol2Caps.depth = 3;
+  protocol2Caps.tableMegabytes = 2;
 }
 
 // No book, as after start-up in an empty directory. Also done after each
@@ -170,9 +179,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   if (countWord(tokens, end, "createbook") > MAX_BOOK_BUILDS) return -1;  // kept out of the corpus
+  bool protocol2 = (size_t)(end - tokens) >= PROTOCOL2_MARK_LENGTH &&
+                   !std::memcmp(tokens, PROTOCOL2_MARK, PROTOCOL2_MARK_LENGTH);
+  if (protocol2) tokens += PROTOCOL2_MARK_LENGTH;
+  gameLogsEnabled = true;  // "option Game logs=0" may have turned them off
   inputUseText((const char*)tokens, (int)(end - tokens));
-  runTokenLoop();
+  if (protocol2) runProtocol2Loop();
+  else runTokenLoop();
   inputUseText("", 0);
+  // "memory" may have replaced the table of the first input.
+  if (protocol2 && !createTranspositionTable(1)) std::abort();
   checkBoardConsistent();
   releaseBook();
   return 0;
