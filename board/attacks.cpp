@@ -1,6 +1,7 @@
 #include "board/attacks.h"
 
-const int pieceValue[7] = {0, 100, 320, 330, 500, 900, 2000};
+// Sixteen entries: a move word's 4-bit piece fields index it directly.
+const int pieceValue[16] = {0, 100, 320, 330, 500, 900, 2000, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 
 Bitboard attackersOf(int s, int byWhite) {
   if (byWhite)

@@ -1,7 +1,7 @@
 #pragma once
 #include "board/board.h"
 
-extern const int pieceValue[7];  // 0, 100, 320, 330, 500, 900, 2000 by type
+extern const int pieceValue[16];  // 0, 100, 320, 330, 500, 900, 2000 by type, then zeros
 
 Bitboard attackersOf(int s, int byWhite);
 int leastValuableAttacker(int s, int byWhite);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "board/attacks.h"
 #include "board/bitboard.h"
 #include "board/zobrist.h"
 
@@ -42,10 +43,6 @@ void clearDerivedState() {
   board.whitePawnStepRank = board.blackPawnStepRank = 0;
 }
 
-namespace {
-const int pieceMaterial[7] = {0, 100, 320, 330, 500, 900, 0};
-}
-
 void computeDerivedState() {
   for (int s = 0; s < 64; s++) {
     int p = board.squares[s];
@@ -64,7 +61,7 @@ void computeDerivedState() {
         board.whiteTypeCount[type - 1] += 1;
         board.whiteTypeCount[5] += 1;
         if (type != PAWN) board.whitePieceCount += 1;
-        board.whiteMaterial += pieceMaterial[type];
+        board.whiteMaterial += pieceValue[type];
       }
       board.whiteOccupied |= b;
     } else {
@@ -78,7 +75,7 @@ void computeDerivedState() {
         board.blackTypeCount[type - 1] += 1;
         board.blackTypeCount[5] += 1;
         if (type != PAWN) board.blackPieceCount += 1;
-        board.blackMaterial += pieceMaterial[type];
+        board.blackMaterial += pieceValue[type];
       }
       board.blackOccupied |= b;
     }

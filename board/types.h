@@ -31,6 +31,11 @@ inline int movePromotion(Move m) { return (m >> 22) & 15; }
 // The 4-bit fields read as signed numbers, as make/unmake and isPseudoLegal do.
 inline int signed4(int v) { return v >= 8 ? v - 16 : v; }
 
+// The same move as far as a move's text can tell: squares and promotion.
+inline bool sameSquaresAndPromotion(Move a, Move b) {
+  return moveFrom(a) == moveFrom(b) && moveTo(a) == moveTo(b) && movePromotion(a) == movePromotion(b);
+}
+
 inline Move makeMoveWord(int from, int to, int piece, int captured = 0, int castle = 0,
                          int enPassant = 0, int promotion = 0) {
   return (Move)from | ((Move)to << 6) | ((Move)piece << 12) | ((Move)captured << 16) |

@@ -165,10 +165,7 @@ bool playUserMove(const char* token, char* replyText) {
   generateGameMoves();
   const ScoredMove* found = nullptr;
   for (int i = 0; i < gameMoves.count && !found; i++) {
-    Move m = gameMoves.moves[i].move;
-    if (moveFrom(m) == moveFrom(parsed.move) && moveTo(m) == moveTo(parsed.move) &&
-        movePromotion(m) == movePromotion(parsed.move))
-      found = &gameMoves.moves[i];
+    if (sameSquaresAndPromotion(gameMoves.moves[i].move, parsed.move)) found = &gameMoves.moves[i];
   }
   if (!found) {
     setReply(replyText, "Illegal move: %s", token);

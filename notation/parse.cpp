@@ -169,9 +169,7 @@ bool parseAlgebraicMove(const char* text, int ply, int side, ScoredMove& move) {
     if (parseCoordinateMove(text, ply, side, parsed)) {
       for (int i = 0; i < list.count; i++) {
         Move m = list.moves[i].move;
-        if (moveFrom(m) == moveFrom(parsed.move) && moveTo(m) == moveTo(parsed.move) &&
-            movePromotion(m) == movePromotion(parsed.move) &&
-            isLegalFor(list.moves[i], ply, side, false)) {
+        if (sameSquaresAndPromotion(m, parsed.move) && isLegalFor(list.moves[i], ply, side, false)) {
           found = list.moves[i];
           matches = 1;
           break;

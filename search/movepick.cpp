@@ -7,10 +7,9 @@
 
 namespace {
 // Piece values by the 4-bit type fields of a move word.
-const int fieldValue[16] = {0, 100, 320, 330, 500, 900, 2000, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 }  // namespace
 
-int captureScore(Move m) { return fieldValue[moveCaptured(m)] - fieldValue[movePiece(m)]; }
+int captureScore(Move m) { return pieceValue[moveCaptured(m)] - pieceValue[movePiece(m)]; }
 
 namespace {
 

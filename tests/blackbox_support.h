@@ -75,6 +75,18 @@ inline void removeTree(const std::string& path) {
   }
 }
 
+// A fresh directory named PREFIX-XXXXXX under $ZERDO_TMPDIR (created when
+// missing) or /tmp; empty when it cannot be made.
+inline std::string makeTemporaryDirectory(const std::string& prefix) {
+  const char* base = std::getenv("ZERDO_TMPDIR");
+  std::string root = base && *base ? base : "/tmp";
+  makeDirectories(root);
+  std::string pattern = root + "/" + prefix + "-XXXXXX";
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  return mkdtemp(name.data()) ? std::string(name.data()) : std::string();
+}
+
 inline bool readWholeFile(const std::string& path, std::string& content) {
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
@@ -122,15 +134,8 @@ inline bool dropWriteOverrides() {
 class BlackBoxDir {
  public:
   BlackBoxDir() {
-    const char* base = std::getenv("ZERDO_TMPDIR");
-    std::string root = base && *base ? base : "/tmp";
-    blackbox::makeDirectories(root);
-    std::string pattern = root + "/zerdo-blackbox-XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    if (mkdtemp(name.data())) path_ = name.data();
-    EXPECT_FALSE(path_.empty()) << "cannot create a temporary directory under " << root << ": "
-                                << std::strerror(errno);
+    path_ = blackbox::makeTemporaryDirectory("zerdo-blackbox");
+    EXPECT_FALSE(path_.empty()) << "cannot create a temporary directory: " << std::strerror(errno);
   }
   ~BlackBoxDir() {
     if (path_.empty()) return;
@@ -219,16 +224,10 @@ class BlackBoxDir {
     static std::string reason;
     if (verdict < 0) {
       verdict = 0;
-      const char* base = std::getenv("ZERDO_TMPDIR");
-      std::string root = base && *base ? base : "/tmp";
-      blackbox::makeDirectories(root);
-      std::string pattern = root + "/zerdo-probe-XXXXXX";
-      std::vector<char> name(pattern.begin(), pattern.end());
-      name.push_back('\0');
-      if (!mkdtemp(name.data())) {
+      std::string dir = blackbox::makeTemporaryDirectory("zerdo-probe");
+      if (dir.empty()) {
         reason = "cannot create a probe directory";
       } else {
-        std::string dir = name.data();
         chmod(dir.c_str(), 0555);
         pid_t pid = fork();
         if (pid == 0) {

@@ -15,79 +15,15 @@
 
 namespace {
 
-struct FieldName {
-  const char* name;
-  size_t offset;
-};
-
-#define FIELD(f) \
-  { #f, offsetof(Board, f) }
-const FieldName boardFields[] = {
-    FIELD(gamePly),
-    FIELD(moveHistory),
-    FIELD(castleHistory),
-    FIELD(halfmoveClock),
-    FIELD(halfmoveClockHistory),
-    FIELD(hashKey),
-    FIELD(hashHistory),
-    FIELD(castleFlags),
-    FIELD(whitePieceCount),
-    FIELD(whiteTypeCount),
-    FIELD(blackPieceCount),
-    FIELD(blackTypeCount),
-    FIELD(whiteKingSquare),
-    FIELD(blackKingSquare),
-    FIELD(whiteMaterial),
-    FIELD(blackMaterial),
-    FIELD(whiteEpSquare),
-    FIELD(blackEpSquare),
-    FIELD(squares),
-    FIELD(occupied),
-    FIELD(occupiedRot90),
-    FIELD(occupiedRotA1H8),
-    FIELD(occupiedRotA8H1),
-    FIELD(whiteOccupied),
-    FIELD(blackOccupied),
-    FIELD(emptySquares),
-    FIELD(whitePawns),
-    FIELD(blackPawns),
-    FIELD(whitePawnStepRank),
-    FIELD(blackPawnStepRank),
-    FIELD(whiteKnights),
-    FIELD(blackKnights),
-    FIELD(whiteBishops),
-    FIELD(blackBishops),
-    FIELD(whiteRooks),
-    FIELD(blackRooks),
-    FIELD(whiteQueens),
-    FIELD(blackQueens),
-    FIELD(whiteKing),
-    FIELD(blackKing),
-    FIELD(bookMissCount),
-    FIELD(moveLists),
-    FIELD(currentMoves),
-    FIELD(hashMoves),
-    FIELD(inCheckAtPly),
-    FIELD(killers),
-};
-#undef FIELD
-
-// Empty when the two boards are equal byte for byte, else the field of the
-// first difference.
+// Empty when the two boards are equal byte for byte, else the offset of the
+// first difference within Board.
 std::string firstDifference(const Board& a, const Board& b) {
   if (std::memcmp(&a, &b, sizeof(Board)) == 0) return "";
   const unsigned char* pa = reinterpret_cast<const unsigned char*>(&a);
   const unsigned char* pb = reinterpret_cast<const unsigned char*>(&b);
   size_t at = 0;
   while (pa[at] == pb[at]) at++;
-  const char* name = "?";
-  size_t start = 0;
-  for (const FieldName& f : boardFields)
-    if (f.offset <= at) {
-      name = f.name;
-      start = f.offset;
-    }
-  return std::string(name) + " (byte " + std::to_string(at - start) + ")";
+  return "Board byte " + std::to_string(at) + " of " + std::to_string(sizeof(Board));
 }
 
 // The pair may leave behind the en-passant slot it wrote and the history

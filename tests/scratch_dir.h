@@ -8,27 +8,21 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
+#include "blackbox_support.h"
 #include "log/gamelog.h"
 
-// Makes a fresh directory under $ZERDO_TMPDIR (or /tmp) the working
-// directory for its lifetime, then goes back and removes it.
+// Makes a fresh temporary directory the working directory for its
+// lifetime, then goes back and removes it (unless ZERDO_KEEP_TMP is set).
 class ScratchDir {
  public:
   ScratchDir() {
-    const char* base = std::getenv("ZERDO_TMPDIR");
-    std::string root = base && *base ? base : "/tmp";
-    std::error_code ignored;
-    std::filesystem::create_directories(root, ignored);
-    std::string pattern = root + "/zerdo-nb-XXXXXX";
-    char* made = mkdtemp(&pattern[0]);
-    if (!made) {
-      ADD_FAILURE() << "mkdtemp failed under " << root;
+    path_ = blackbox::makeTemporaryDirectory("zerdo-nb");
+    if (path_.empty()) {
+      ADD_FAILURE() << "cannot create a temporary directory";
       return;
     }
-    path_ = made;
     char old[4096];
     if (getcwd(old, sizeof old)) previous_ = old;
     if (chdir(path_.c_str()) != 0) ADD_FAILURE() << "chdir " << path_;
@@ -36,8 +30,11 @@ class ScratchDir {
   ~ScratchDir() {
     if (path_.empty()) return;
     if (!previous_.empty() && chdir(previous_.c_str()) != 0) ADD_FAILURE() << "chdir back";
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
+    if (blackbox::keepTemporaryFiles()) {
+      std::fprintf(stderr, "kept %s\n", path_.c_str());
+      return;
+    }
+    blackbox::removeTree(path_);
   }
   ScratchDir(const ScratchDir&) = delete;
   ScratchDir& operator=(const ScratchDir&) = delete;

@@ -24,7 +24,7 @@ flags=(-std=c++17 -O2 -g -fno-omit-frame-pointer -Wall -Wextra
 mkdir -p "$out_dir/obj"
 
 sources=()
-for f in board/*.cpp eval/*.cpp search/*.cpp book/*.cpp notation/*.cpp driver/*.cpp tools/fuzz/fuzz_tokens.cpp; do
+for f in log/*.cpp board/*.cpp eval/*.cpp search/*.cpp book/*.cpp notation/*.cpp driver/*.cpp tools/fuzz/fuzz_tokens.cpp; do
   [[ $f == driver/main.cpp ]] && continue
   sources+=("$f")
 done
