@@ -8,7 +8,9 @@
 
 #include "board/attacks.h"
 #include "board/board.h"
+#include "board/makemove.h"
 #include "board/movegen.h"
+#include "book/book.h"
 #include "board/rules.h"
 #include "driver/commands.h"
 #include "driver/input.h"
@@ -271,7 +273,8 @@ void newGame(const char*) {
   resetBoard();
   computeDerivedState();
   sideToMove = WHITE;
-  state.engineColour = BLACK;
+  // Analysis stays on, and plays neither side.
+  state.engineColour = state.analysing ? NO_COLOUR : BLACK;
   state.editing = false;
   state.positionRefused = false;
   state.hintPly = -1;
@@ -398,7 +401,37 @@ void hint(const char*) {
     print("Hint: %s", expectedReplyText());
 }
 
-void book(const char*) { std::printf(" The book's moves are not listed.\n\n"); }
+// The book's moves of the position with their shares, each line led by a
+// blank as the protocol asks, and an empty line after them.
+void book(const char*) {
+  static MoveList moves;
+  moves.count = 0;
+  generateCaptures(1, sideToMove, moves);
+  generateQuietMoves(1, sideToMove, moves);
+  removeIllegalMoves(moves, 1, sideToMove);
+  int64_t sum = 0;
+  for (int i = 0; i < moves.count; i++) {
+    makeMove(1, moves.moves[i], sideToMove);
+    int32_t weight = bookLoaded ? bookWeight(board.hashKey, sideToMove) : 0;
+    unmakeMove(1, moves.moves[i], sideToMove);
+    moves.moves[i].score = weight > 0 ? weight : 0;
+    sum += moves.moves[i].score;
+  }
+  if (sum == 0) std::printf(" no book moves\n");
+  for (int shown = 0; sum > 0 && shown < moves.count; shown++) {
+    int best = shown;
+    for (int i = shown + 1; i < moves.count; i++)
+      if (moves.moves[i].score > moves.moves[best].score) best = i;
+    ScoredMove swap = moves.moves[shown];
+    moves.moves[shown] = moves.moves[best];
+    moves.moves[best] = swap;
+    if (moves.moves[shown].score == 0) break;
+    char text[8];
+    protocolMoveText(moves.moves[shown], text);
+    std::printf(" %s %d%%\n", text, (int)(moves.moves[shown].score * 100 / sum));
+  }
+  std::printf("\n");
+}
 void undo(const char*) { takeBack(1, "undo"); }
 void retract(const char*) { takeBack(2, "remove"); }
 void post(const char*) { state.post = true; }

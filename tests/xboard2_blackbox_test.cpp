@@ -166,6 +166,21 @@ TEST(Protocol2, PingWhileThinkingIsAnsweredAfterTheMove) {
   }
 }
 
+// After its move the engine's hint is the reply its variation expected.
+TEST(Protocol2, HintAfterTheMoveIsTheExpectedReply) {
+  BlackBoxResult r = runX("xboard\nnew\nsd 4\nusermove e2e4\nping 1\nhint\nusermove a2a3\nping 2\n");
+  ASSERT_TRUE(r.exitedWith(0)) << r.describe();
+  std::vector<std::string> lines = splitLines(replies(r));
+  size_t move = 0;
+  while (move < lines.size() && lines[move].compare(0, 5, "move ") != 0) move++;
+  ASSERT_LT(move + 2, lines.size()) << r.out;
+  EXPECT_EQ(lines[move + 1], "pong 1");
+  ASSERT_TRUE(matches(lines[move + 2], "Hint: %m")) << r.out;
+  EXPECT_TRUE(legalLine(kStart, {"e2e4", lines[move].substr(5), lines[move + 2].substr(6)})) << r.out;
+  // The hint belongs to that position only.
+  EXPECT_EQ(countOf(r.out, "Hint:"), 1);
+}
+
 // setboard takes the whole FEN: castling rights, the en-passant target, the clocks.
 TEST(Protocol2, SetboardReadsRightsTargetAndClocks) {
   struct Case {
@@ -312,9 +327,9 @@ TEST(Protocol2, BookOptionTurnsTheBookOff) {
   for (int i = 0; i < 6; i++) games += "[]\n1.e4 e5\n";  // positions counted six times go into the book
   dir.write("games.txt", games);
   ASSERT_TRUE(runZerdoIn(dir, "xboard\ncreatebook games.txt\nquit\n").exitedWith(0));
-  BlackBoxResult booked = runZerdoIn(dir, "xboard\nnew\nsd 2\nusermove e2e4\n", kArgs);
+  BlackBoxResult booked = runZerdoIn(dir, "xboard\nbk\nnew\nsd 2\nusermove e2e4\nbk\n", kArgs);
   ASSERT_TRUE(booked.exitedWith(0)) << booked.describe();
-  EXPECT_EQ(afterStartup(booked.out), "move e7e5\n");
+  EXPECT_EQ(afterStartup(booked.out), " e2e4 100%\n\nmove e7e5\n no book moves\n\n");
   BlackBoxResult searched = runZerdoIn(dir, "xboard\nnew\noption Book=0\nsd 2\nusermove e2e4\n", kArgs);
   ASSERT_TRUE(searched.exitedWith(0)) << searched.describe();
   EXPECT_FALSE(thinkingLines(afterStartup(searched.out)).empty()) << searched.out;
