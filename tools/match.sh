@@ -212,7 +212,8 @@ if [[ -n $analysis ]]; then
     $1 ~ /^[0-9]+$/ { now = $1 }
     / >first : analyze$/ && start == "" { start = now }
     / <first : move / { moved = 1 }
-    /Impossible move|[Ii]llegal move/ { bad++ }
+    # xboard itself logs "Impossible move , type = 0" (no move) on entering the mode.
+    /Impossible move [^,]|[Ii]llegal move/ { bad++ }
     / <first : [0-9]+ -?[0-9]+ [0-9]+ [0-9]+ / && start != "" && !moved {
       lines++; if (first == "") first = now; line = $0; sub(/^[0-9]+ <first : /, "", line); last = line
     }
