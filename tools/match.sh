@@ -189,7 +189,8 @@ handshake_report() {
     END {
       if (sent == "") { print "handshake: no \"xboard\" sent to zerdo"; exit }
       if (done != "") printf "handshake: xboard/protover 2 sent at %d ms, feature done=1 at %d ms (%d ms)\n", sent, done, done - sent
-      else printf "handshake: no feature done=1; xboard sent zerdo its next command at %d ms, %d ms after protover\n", next_cmd, next_cmd - sent
+      else if (next_cmd != "") printf "handshake: no feature done=1; xboard sent zerdo its next command at %d ms, %d ms after protover\n", next_cmd, next_cmd - sent
+      else printf "handshake: no feature done=1, and xboard sent nothing more after protover (at %d ms)\n", sent
     }
   ' "$1" 2>/dev/null
 }
