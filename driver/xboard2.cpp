@@ -394,7 +394,11 @@ void setBoard(const char* arguments) {
   state.analysisDue = true;
 }
 
-void edit(const char*) { state.editing = true; }
+// The sub-commands are those of the old dialect's edit mode, White's men first.
+void edit(const char*) {
+  state.editing = true;
+  editPlacesWhite = true;
+}
 
 void hint(const char*) {
   if (state.hintPly == board.gamePly && expectedReplyText()[0])
@@ -555,12 +559,13 @@ void editLine(const char* line) {
 
 void handleLine(const char* line) {
   logLine(gameLog, "entree: %s", line);
-  if (state.editing) {
+  char word[64];
+  const char* arguments = firstWord(line, word, sizeof word);
+  // "ping" and "quit" are no edit sub-commands: an interface must get its pong.
+  if (state.editing && std::strcmp(word, "ping") && std::strcmp(word, "quit")) {
     editLine(line);
     return;
   }
-  char word[64];
-  const char* arguments = firstWord(line, word, sizeof word);
   const Protocol2Command* command = findCommand(word);
   if (command) {
     command->handle(arguments);

@@ -203,6 +203,15 @@ TEST(Protocol2, SetboardReadsRightsTargetAndClocks) {
   }
 }
 
+// The old way of setting up: "edit" with its sub-commands; a king and a rook
+// at home may castle, and "ping" is still answered in the middle.
+TEST(Protocol2, EditSetsUpAPosition) {
+  BlackBoxResult r = runX("xboard\nforce\nedit\n#\nKe1\nRh1\nping 1\nc\nKe8\n.\nusermove e1g1\n"
+                          "usermove e8d8\nusermove e2e4\nping 2\n");
+  ASSERT_TRUE(r.exitedWith(0)) << r.describe();
+  EXPECT_EQ(replies(r), "pong 1\nIllegal move: e2e4\npong 2\n");
+}
+
 // An undo back to the set-up position gives the en-passant capture back too.
 TEST(Protocol2, UndoToTheSetUpKeepsItsTarget) {
   BlackBoxResult r = runX("xboard\nforce\nsetboard 4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1\nusermove e5d6\nundo\n"
