@@ -63,3 +63,32 @@ zerdo_ensure_32bit() {
   zerdo_install g++-multilib || return 1
   zerdo_have_32bit_toolchain
 }
+
+# What tools/package-test.sh needs to build, check and try the Debian
+# package: Debian's packaging tools, the book's source (scid-data) and the
+# man page's renderers.
+zerdo_missing_packaging_packages() {
+  local missing=()
+  command -v dpkg-buildpackage >/dev/null 2>&1 || missing+=(dpkg-dev)
+  command -v dh >/dev/null 2>&1 || missing+=(debhelper)
+  dpkg-query -W -f='${Status}' build-essential 2>/dev/null | grep -q 'ok installed' || missing+=(build-essential)
+  command -v lintian >/dev/null 2>&1 || missing+=(lintian)
+  command -v groff >/dev/null 2>&1 || missing+=(groff-base)
+  command -v man >/dev/null 2>&1 || missing+=(man-db)
+  [[ -f /usr/share/scid/data/scid.eco ]] || missing+=(scid-data)
+  echo "${missing[@]}"
+}
+
+zerdo_ensure_packaging() {
+  zerdo_ensure_base || return 1
+  local missing
+  missing=$(zerdo_missing_packaging_packages)
+  [[ -z $missing ]] && return 0
+  # shellcheck disable=SC2086
+  zerdo_install $missing || return 1
+  missing=$(zerdo_missing_packaging_packages)
+  if [[ -n $missing ]]; then
+    echo "zerdo: still missing after install: $missing" >&2
+    return 1
+  fi
+}

@@ -17,6 +17,8 @@ int32_t bookMask = 0;
 bool bookLoaded = false;
 int32_t randPercent = 0;
 ScoredMove bookCandidates[MOVE_LIST_SIZE];
+char bookFileName[BOOK_PATH_SIZE] = "book.bin";
+char keyFileName[BOOK_PATH_SIZE] = "bookc.bin";
 
 namespace {
 
@@ -26,10 +28,25 @@ uint64_t readLittleEndian(const unsigned char* bytes, int width) {
   return value;
 }
 
+// NAME, or FOLDER/NAME; false when it does not fit.
+bool folderPath(char* path, const char* folder, const char* name) {
+  int length = folder[0] == '\0' ? std::snprintf(path, BOOK_PATH_SIZE, "%s", name)
+                                 : std::snprintf(path, BOOK_PATH_SIZE, "%s/%s", folder, name);
+  return length >= 0 && length < BOOK_PATH_SIZE;
+}
+
 }  // namespace
 
+bool setBookFolder(const char* folder) {
+  char book[BOOK_PATH_SIZE], keys[BOOK_PATH_SIZE];
+  if (!folderPath(book, folder, "book.bin") || !folderPath(keys, folder, "bookc.bin")) return false;
+  std::memcpy(bookFileName, book, sizeof book);
+  std::memcpy(keyFileName, keys, sizeof keys);
+  return true;
+}
+
 KeyFileResult loadHashKeys() {
-  FILE* file = std::fopen("bookc.bin", "rb");
+  FILE* file = std::fopen(keyFileName, "rb");
   if (!file) return NoKeyFile;
   for (int s = 0; s < 64; s++)
     for (int kind = 0; kind < 12; kind++) {
@@ -45,7 +62,7 @@ KeyFileResult loadHashKeys() {
 }
 
 bool loadBook() {
-  FILE* file = std::fopen("book.bin", "rb");
+  FILE* file = std::fopen(bookFileName, "rb");
   if (!file) {
     std::fprintf(stderr, "Could not open book file.\n");
     return false;

@@ -14,6 +14,15 @@ struct BookPosition {
 const int BOOK_RECORD_BYTES = 16;
 const int KEY_FILE_BYTES = 64 * 12 * 8;
 const int32_t BUILD_TABLE_SIZE = 1 << 21;
+const int BOOK_PATH_SIZE = 4096;
+
+// The paths of "book.bin" and "bookc.bin": the bare names (the working
+// directory) until setBookFolder names their folder.
+extern char bookFileName[BOOK_PATH_SIZE];
+extern char keyFileName[BOOK_PATH_SIZE];
+// Both files in `folder` ("" is the working directory); false, and nothing
+// changed, when a path would not fit.
+bool setBookFolder(const char* folder);
 
 extern BookPosition* bookTable;
 extern int32_t bookSize;

@@ -82,7 +82,7 @@ void takeBackGame(int colourToMove) {
 }  // namespace
 
 bool saveHashKeys() {
-  FILE* file = std::fopen("bookc.bin", "wb");
+  FILE* file = std::fopen(keyFileName, "wb");
   if (!file) return false;
   unsigned char bytes[KEY_FILE_BYTES];
   int offset = 0;
@@ -108,7 +108,7 @@ void addBookPosition(int side) {
 bool SaveBook() {
   std::sort(bookTable, bookTable + bookSize,
             [](const BookPosition& a, const BookPosition& b) { return a.key < b.key; });
-  FILE* file = std::fopen("book.bin", "wb");
+  FILE* file = std::fopen(bookFileName, "wb");
   if (!file) {
     std::fprintf(stderr, "Could not create book file.\n");
     return false;

@@ -11,6 +11,7 @@
 #include "driver/bench.h"
 #include "driver/input.h"
 #include "driver/settings.h"
+#include "driver/startoptions.h"
 #include "driver/thinking.h"
 #include "driver/turn.h"
 #include "driver/xboard2.h"
@@ -125,6 +126,7 @@ int runEngine(int argc, char** argv) {
     }
     return runBench(depth, true);
   }
+  applyStartOptions(argc, argv);
   loadTablesKeysAndBook();
   std::setvbuf(stdout, nullptr, _IONBF, 0);
   installSignalHandlers();
@@ -136,6 +138,10 @@ int runEngine(int argc, char** argv) {
 
   bool tableCreated = false;
   for (int i = 1; i < argc; i++) {
+    if (takesFolderValue(argv[i])) {
+      i++;  // a folder's name, never a table width
+      continue;
+    }
     if (std::strcmp(argv[i], "-h") != 0) continue;
     if (i + 1 >= argc) refuseTableWidth();
     long width = std::strtol(argv[i + 1], nullptr, 10);  // its leading decimal number

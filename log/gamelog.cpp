@@ -2,13 +2,36 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 int64_t gameLogCounter = 0;
 bool gameLogsEnabled = true;
 
+namespace {
+
+// Room for the folder, a slash and the longest name "game." and a number.
+const int LOG_NAME_ROOM = 32;
+char logFolder[GAME_LOG_PATH_SIZE - LOG_NAME_ROOM] = "";
+
+void nameGameLog(GameLog& log, int64_t number) {
+  if (logFolder[0] == '\0')
+    std::snprintf(log.fileName, sizeof log.fileName, "game.%03lld", (long long)number);
+  else
+    std::snprintf(log.fileName, sizeof log.fileName, "%s/game.%03lld", logFolder, (long long)number);
+}
+
+}  // namespace
+
 void startNewGameLog(GameLog& log) {
   int64_t value = gameLogCounter++;
-  std::snprintf(log.fileName, sizeof log.fileName, "game.%03lld", (long long)(value + 1));
+  nameGameLog(log, value + 1);
+}
+
+bool setGameLogFolder(const char* folder) {
+  if (std::strlen(folder) >= sizeof logFolder) return false;
+  std::strcpy(logFolder, folder);
+  nameGameLog(gameLog, gameLogCounter);
+  return true;
 }
 
 namespace {
