@@ -15,6 +15,7 @@
 #include "driver/thinking.h"
 #include "driver/turn.h"
 #include "driver/uci.h"
+#include "driver/xboard2.h"
 #include "log/gamelog.h"
 #include "search/limits.h"
 #include "search/progress.h"
@@ -110,6 +111,7 @@ void resetEngineState() {
   resetSearchProgress();
   resetSearchLimits();
   useClassicThinkingHooks();
+  resetProtocol2State();
   abortSearch = 0;
   resetBoard();
   computeDerivedState();
@@ -157,7 +159,8 @@ int runEngine(int argc, char** argv) {
   }
   if (!tableCreated && !createTranspositionTable(DEFAULT_TABLE_WIDTH)) refuseTableWidth();
 
-  runTokenLoop();
+  if (protocol2Requested(argc, argv)) runProtocol2Loop();
+  else runTokenLoop();
   releaseTranspositionTable();
   return 0;
 }

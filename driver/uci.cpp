@@ -590,11 +590,11 @@ void positionCommand(char** words, int count) {
     computeDerivedState();
     i = 2;
   } else if (count >= 2 && !std::strcmp(words[1], "fen")) {
-    char fen[256];
+    char fen[256 + 8];  // room for the clocks added below
     int length = 0;
     for (i = 2; i < count && std::strcmp(words[i], "moves"); i++) {
       int wordLength = (int)std::strlen(words[i]);
-      if (length + wordLength + 2 > (int)sizeof fen) {
+      if (length + wordLength + 2 > 256) {
         refusal = "FEN too long";
         break;
       }
@@ -603,8 +603,11 @@ void positionCommand(char** words, int count) {
       length += wordLength;
     }
     fen[length] = '\0';
+    // Interfaces may leave the two clocks out: a fresh half-move count, move 1.
+    int fields = i - 2;
+    if (!refusal && (fields == 4 || fields == 5)) std::strcat(fen, fields == 4 ? " 0 1" : " 1");
     const char* error = "";
-    if (!refusal && !setUpFen(fen, side, error, true)) {
+    if (!refusal && !setUpFen(fen, side, error)) {
       std::snprintf(reason, sizeof reason, "illegal FEN: %s", error);
       refusal = reason;
     }

@@ -242,17 +242,17 @@ TEST(UciPosition, BadFensAndIllegalMovesLeaveThePositionAsItWas) {
     std::string command;
     std::string reply;
   } cases[] = {
-      {"position fen junk", "info string illegal FEN: FEN must have six fields (the two clocks may be left out): "
-                            "the position stays as it was"},
+      {"position fen junk", "info string illegal FEN: FEN must have six fields: the position stays as it was"},
       {"position fen 8/8/8/8/8/8/8/8 w - - 0 1",
        "info string illegal FEN: FEN needs one king of each colour: the position stays as it was"},
       {"position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq e6 0 1",
-       "info string illegal FEN: en-passant target without a pawn that has just made a double step: the position "
+       "info string illegal FEN: en-passant target without the pawn that has just stepped past it: the position "
        "stays as it was"},
       {"position fen 4k3/8/8/8/8/8/8/4K2R w K - x 1",
-       "info string illegal FEN: bad halfmove clock in FEN: the position stays as it was"},
-      {"position fen", "info string illegal FEN: FEN must have six fields (the two clocks may be left out): the "
-                       "position stays as it was"},
+       "info string illegal FEN: bad half-move clock: the position stays as it was"},
+      {"position fen", "info string illegal FEN: FEN must have six fields: the position stays as it was"},
+      {"position fen 4k3/8/8/8/8/8/8/4K2R w K - 0 1 2",
+       "info string illegal FEN: FEN must have six fields: the position stays as it was"},
       {"position startpos moves e2e4 e7e5 e1e3",
        "info string illegal move e1e3 (half-move 3 of the list): the position stays as it was"},
       {"position startpos moves e2e4 e7e5 g1f3 e8e7q",

@@ -6,6 +6,8 @@
 //   tokens                     no files at all
 //   pos %%% tokens             "pos" holds the first part
 //   pos %%% src %%% tokens     and "src" the second
+// Tokens that begin with the line "-x" are lines of xboard protocol 2, read
+// by that front end as the start-up option -x chooses it.
 //
 // Built with ZERDO_FUZZ_UCI it is the UCI entry point (fuzz_uci): the
 // tokens part is the session after the token "uci", read line by line.
@@ -29,6 +31,7 @@
 #include "driver/engine.h"
 #include "driver/input.h"
 #include "driver/settings.h"
+#include "driver/xboard2.h"
 #include "log/gamelog.h"
 #include "search/root.h"
 #include "search/tt.h"
@@ -36,6 +39,8 @@
 namespace {
 
 const char SEPARATOR[] = "%%%\n";
+const char PROTOCOL2_MARK[] = "-x\n";
+const size_t PROTOCOL2_MARK_LENGTH = sizeof PROTOCOL2_MARK - 1;
 const size_t SEPARATOR_LENGTH = sizeof SEPARATOR - 1;
 
 std::string workDir;
@@ -120,6 +125,10 @@ void initialiseOnce() {
   initBoard();
   if (!createTranspositionTable(1)) std::abort();
   smallTableEntries = transpositionTable.entryCount;
+  // Protocol 2's searches end at a small depth and its table stays small, so
+  // that no input waits for a clock.
+  protocol2Caps.depth = 3;
+  protocol2Caps.tableMegabytes = 2;
 }
 
 // No book, as after start-up in an empty directory. Also done after each
@@ -199,6 +208,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (countWord(tokens, end, "createbook") > MAX_BOOK_BUILDS) return -1;  // kept out of the corpus
 #ifdef ZERDO_FUZZ_UCI
   if (asksForABigTable(tokens, end)) return -1;
+  bool protocol2 = false;
+#else
+  bool protocol2 = (size_t)(end - tokens) >= PROTOCOL2_MARK_LENGTH &&
+                   !std::memcmp(tokens, PROTOCOL2_MARK, PROTOCOL2_MARK_LENGTH);
+#endif
+  if (protocol2) tokens += PROTOCOL2_MARK_LENGTH;
+  gameLogsEnabled = true;  // "option Game logs=0" may have turned them off
+#ifdef ZERDO_FUZZ_UCI
   static std::string session;
   session.assign("uci\n");
   session.append((const char*)tokens, end - tokens);
@@ -206,9 +223,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 #else
   inputUseText((const char*)tokens, (int)(end - tokens));
 #endif
-  runTokenLoop();
+  if (protocol2) runProtocol2Loop();
+  else runTokenLoop();
   inputUseText("", 0);
-  // "setoption name Hash" may have resized the table: back to the small one.
+  // "memory" may have replaced the table of the first input, "setoption
+  // name Hash" resized it.
+  if (protocol2 && !createTranspositionTable(1)) std::abort();
   if (transpositionTable.entryCount != smallTableEntries && !resizeTranspositionTable(1)) std::abort();
   checkBoardConsistent();
   releaseBook();
