@@ -14,6 +14,8 @@
 #include "driver/startoptions.h"
 #include "driver/thinking.h"
 #include "driver/turn.h"
+#include "driver/uci.h"
+#include "driver/xboard2.h"
 #include "log/gamelog.h"
 #include "search/limits.h"
 #include "search/progress.h"
@@ -86,6 +88,12 @@ void runTokenLoop() {
     std::fflush(nullptr);
     // The end of input ends the run as "quit" does, without further entries.
     if (!readToken(token, sizeof token)) break;
+    // "uci" switches to the UCI front end for the rest of the run (an edit
+    // sub-command keeps its old meaning).
+    if (!editMode && std::strcmp(token, "uci") == 0) {
+      runUciSession();
+      break;
+    }
     bool moved = handleToken(token, replyText);
     if (!moved) {
       std::printf("%s\n", replyText);
@@ -103,6 +111,7 @@ void resetEngineState() {
   resetSearchProgress();
   resetSearchLimits();
   useClassicThinkingHooks();
+  resetProtocol2State();
   abortSearch = 0;
   resetBoard();
   computeDerivedState();
@@ -150,7 +159,8 @@ int runEngine(int argc, char** argv) {
   }
   if (!tableCreated && !createTranspositionTable(DEFAULT_TABLE_WIDTH)) refuseTableWidth();
 
-  runTokenLoop();
+  if (protocol2Requested(argc, argv)) runProtocol2Loop();
+  else runTokenLoop();
   releaseTranspositionTable();
   return 0;
 }

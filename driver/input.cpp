@@ -160,6 +160,24 @@ void inputReadRestOfLine(char* text, int size) {
   text[length] = '\0';
 }
 
+bool inputReadLine(char* text, int size, bool& cut) {
+  int length = 0;
+  cut = false;
+  int c;
+  bool any = false;
+  while ((c = inputReadChar()) != INPUT_EOF && c != '\n') {
+    any = true;
+    if (c == 0) continue;  // a NUL byte would end the text
+    if (length < size - 1)
+      text[length++] = (char)c;
+    else
+      cut = true;
+  }
+  if (length > 0 && text[length - 1] == '\r') length--;
+  text[length] = '\0';
+  return any || c != INPUT_EOF;
+}
+
 bool inputPending() {
   if (pushedBack != INPUT_EOF) return true;
   // White space read ahead with the last token (the rest of a "\r\n", blanks

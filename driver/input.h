@@ -16,6 +16,10 @@ bool inputReadInt(int& value);
 bool inputReadReal(double& value);
 // The rest of the current line, cut to size - 1 characters; the newline is consumed.
 void inputReadRestOfLine(char* text, int size);
+// The next line without its newline (a "\r" before it dropped), cut to
+// size - 1 characters: cut tells whether more was dropped. False at the end
+// of input when no character was read.
+bool inputReadLine(char* text, int size, bool& cut);
 // Input is waiting: bytes held in the layer, or descriptor 0 readable (or failing).
 bool inputPending();
 // Replaces standard input by a text, for tools and tests that drive the engine in-process.

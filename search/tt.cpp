@@ -41,7 +41,7 @@ inline uint64_t packData(int depth, Move move, int score, int bound) {
 
 }  // namespace
 
-bool createTranspositionTable(int width) {
+bool resizeTranspositionTable(int width) {
   if (width < 1 || width > MAX_TABLE_WIDTH) return false;
   int32_t positions = (int32_t)(width * 1048576LL / 16);
   int bits = 32 - __builtin_clz((uint32_t)positions);
@@ -60,6 +60,12 @@ bool createTranspositionTable(int width) {
   transpositionTable.entryCount = count;
   transpositionTable.indexMask = count - 1;
   transpositionTable.dirty = false;
+  return true;
+}
+
+bool createTranspositionTable(int width) {
+  if (!resizeTranspositionTable(width)) return false;
+  int32_t count = transpositionTable.entryCount;
   std::printf("Tranposition: %d positions\n", 2 * count);
   std::printf("Hash table size: %dk\n", (int)((int64_t)count * 32 / 1024));
   std::printf("Mask: 0x%x\n", (unsigned)(count - 1));

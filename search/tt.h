@@ -27,6 +27,8 @@ const int MAX_TABLE_WIDTH = 2047;
 // its three size lines; false (nothing printed) when the width is out of range
 // or the arrays cannot be allocated.
 bool createTranspositionTable(int widthMegabytes);
+// The same without the size lines, for front ends that report it their own way.
+bool resizeTranspositionTable(int widthMegabytes);
 void releaseTranspositionTable();
 void clearTranspositionTable();
 ProbeResult probe(int ply, int depth, int side, int& alpha, int& beta);

@@ -28,7 +28,7 @@ TEST(DriverStartup, PrintsBannerAndTheLastTableLines) {
       {{}, tableLines(32)},
       {{"-h", "1"}, tableLines(1)},
       {{"-h", "64", "-h", "16"}, tableLines(64) + tableLines(16)},
-      {{"-x", "-h", "1", "other"}, tableLines(1)},
+      {{"-q", "-h", "1", "other"}, tableLines(1)},  // "-x" is the protocol-2 option
       {{"-h", "16MB"}, tableLines(16)},  // its leading number
   };
   for (const Case& c : cases) {

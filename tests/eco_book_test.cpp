@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "blackbox_support.h"
+#include "driver_blackbox_helpers.h"
 #include "board/board.h"
 #include "board/makemove.h"
 #include "board/zobrist.h"
@@ -181,7 +182,9 @@ TEST(EcoBook, BookedFolderGivesTheEngineItsFirstMove) {
   ASSERT_TRUE(convert(dir, dir.file("test.eco"), dir.path()).exitedWith(0));
   BlackBoxResult r = runProgram(dir, ZERDO_BINARY, {}, "xboard\nnew\ngo\nquit\n");
   ASSERT_TRUE(r.exitedWith(0)) << r.describe();
-  EXPECT_TRUE(contains(r.out, "0 0 0 0 Book - e2e4: 100%\n")) << r.out;
+  // The third field is the processor time in centiseconds: a probe that
+  // straddles a tick of the clock reads 1.
+  EXPECT_TRUE(zerdo_bb::matches(r.out, "%*\n0 0 %d 0 Book - e2e4: 100%%\n%*")) << r.out;
   EXPECT_TRUE(contains(r.out, "move e2e4\n")) << r.out;
 }
 
@@ -212,7 +215,7 @@ TEST(EcoBook, ScidFileIsReadWhole) {
   EXPECT_TRUE(contains(r.out, "Lines refused as illegal: 0\n")) << r.out;
   EXPECT_GT(dir.read("book.bin").size(), 1000u * BOOK_RECORD_BYTES);
   BlackBoxResult play = runProgram(dir, ZERDO_BINARY, {}, "xboard\nnew\ne2e4\nquit\n");
-  EXPECT_TRUE(contains(play.out, "0 0 0 0 Book - ")) << play.out;
+  EXPECT_TRUE(zerdo_bb::matches(play.out, "%*\n0 0 %d 0 Book - %*")) << play.out;
 }
 
 }  // namespace

@@ -100,6 +100,28 @@ TEST_F(InputTest, OverlongTokenIsCutAndItsRestDropped) {
   EXPECT_EQ(token(), "next");
 }
 
+TEST_F(InputTest, LinesAfterATokenEndWithoutTheirNewlineOrCarriageReturn) {
+  use("uci\nposition startpos moves e2e4\r\n\ngo  depth 3\n0123456789\nlast");
+  EXPECT_EQ(token(), "uci");
+  char line[8];
+  bool cut = true;
+  char wide[64];
+  EXPECT_TRUE(inputReadLine(wide, sizeof wide, cut));
+  EXPECT_STREQ(wide, "position startpos moves e2e4");
+  EXPECT_FALSE(cut);
+  EXPECT_TRUE(inputReadLine(wide, sizeof wide, cut));
+  EXPECT_STREQ(wide, "");
+  EXPECT_TRUE(inputReadLine(wide, sizeof wide, cut));
+  EXPECT_STREQ(wide, "go  depth 3");
+  EXPECT_TRUE(inputReadLine(line, sizeof line, cut));
+  EXPECT_STREQ(line, "0123456");
+  EXPECT_TRUE(cut);
+  EXPECT_TRUE(inputReadLine(line, sizeof line, cut));
+  EXPECT_STREQ(line, "last");
+  EXPECT_FALSE(cut);
+  EXPECT_FALSE(inputReadLine(line, sizeof line, cut));
+}
+
 TEST_F(InputTest, TextAlreadyReadAheadIsPending) {
   use("e2e4\n.\n");
   EXPECT_TRUE(inputPending());

@@ -5,18 +5,33 @@
 #   tools/match.sh [options]
 #
 #   -n, --games N        games to play (default 2)
-#   -o, --opponent NAME  hoichess (default), sjeng or phalanx
+#   -o, --opponent NAME  hoichess (default), sjeng or phalanx (xboard engines),
+#                        or stockfish (a UCI engine, run through polyglot)
+#   --opponent-options S the opponent's options for xboard's -secondOptions
+#                        (stockfish's default: UCI_LimitStrength=1,UCI_Elo=1350;
+#                        a check box takes 1 or 0)
+#   --uci                Zerdo plays as a UCI engine, through polyglot
 #   --tc TC              time per control, minutes or min:sec (default 1)
 #   --mps N              moves per control (default 40)
 #   --out DIR            where games.pgn, xb.debug and the reports go
 #                        (default: a new directory under ${TMPDIR:-/tmp})
 #   --engine CMD         the engine's command line (default: $ZERDO_ENGINE,
 #                        else build/zerdo of this tree)
+#   -x                   start the engine with its option -x (xboard protocol 2)
+#   --fen FEN            every game starts from this position (xboard sends it
+#                        by setboard with -x, by edit without); a FEN without
+#                        castling rights also checks that Zerdo never castles
+#   --analysis SECS      no match: Zerdo alone in xboard's Analysis Mode for
+#                        SECS seconds; reports the lines it showed before any move
 #   --book DIR           copy DIR/book.bin and DIR/bookc.bin to the engine
 #   --timeout SECS       wall-clock limit for the whole match (default: from
 #                        the games and the control)
 #   --keep-logs          keep the engine's game.NNN logs in DIR/zerdo-logs
 #   --short              CI mode: 2 games at 40 moves in 20 seconds
+#
+# Every run reports the handshake from xb.debug: when xboard sent "protover 2"
+# and when Zerdo's "feature ... done=1" came (xboard waits for it, or for a
+# time-out of several seconds).
 #
 # The engine runs in a fresh temporary directory, so its game logs never land
 # in the repository. Missing packages (xboard, xvfb, the opponent) are
@@ -33,6 +48,8 @@ repo=$(dirname "$here")
 
 games=2
 opponent=hoichess
+opponent_options=
+uci=
 tc=1
 mps=40
 out=
@@ -40,6 +57,9 @@ engine=${ZERDO_ENGINE:-}
 book=
 limit=
 keep_logs=
+protocol2=
+fen=
+analysis=
 
 usage() {
   sed -n '2,/^set -uo/p' "$0" | sed '$d; s/^# \{0,1\}//' >&2
@@ -52,6 +72,8 @@ while [[ $# -gt 0 ]]; do
   case $1 in
     -n | --games) need_value "$@"; games=$2; shift 2 ;;
     -o | --opponent) need_value "$@"; opponent=$2; shift 2 ;;
+    --opponent-options) need_value "$@"; opponent_options=$2; shift 2 ;;
+    --uci) uci=1; shift ;;
     --tc) need_value "$@"; tc=$2; shift 2 ;;
     --mps) need_value "$@"; mps=$2; shift 2 ;;
     --out) need_value "$@"; out=$2; shift 2 ;;
@@ -59,6 +81,9 @@ while [[ $# -gt 0 ]]; do
     --book) need_value "$@"; book=$2; shift 2 ;;
     --timeout) need_value "$@"; limit=$2; shift 2 ;;
     --keep-logs) keep_logs=1; shift ;;
+    -x) protocol2=1; shift ;;
+    --fen) need_value "$@"; fen=$2; shift 2 ;;
+    --analysis) need_value "$@"; analysis=$2; shift 2 ;;
     --short) games=2; tc=0:20; mps=40; shift ;;
     -h | --help) usage ;;
     *) echo "match.sh: unknown option '$1'" >&2; usage ;;
@@ -76,12 +101,24 @@ else
   exit 2
 fi
 ((tc_seconds > 0)) || { echo "match.sh: --tc must be more than 0" >&2; exit 2; }
+[[ -z $analysis || $analysis =~ ^[1-9][0-9]*$ ]] ||
+  { echo "match.sh: --analysis wants a number of seconds, not '$analysis'" >&2; exit 2; }
+if [[ -n $fen ]]; then
+  fen_fields=($fen)
+  [[ ${#fen_fields[@]} -eq 6 ]] || { echo "match.sh: --fen wants a FEN of six fields" >&2; exit 2; }
+fi
 
+opponent_uci=
 case $opponent in
   hoichess) opponent_cmd=/usr/games/hoichess ;;
   sjeng) opponent_cmd=/usr/games/sjeng ;;
   phalanx) opponent_cmd=/usr/games/phalanx ;;
-  *) echo "match.sh: the opponent must be hoichess, sjeng or phalanx, not '$opponent'" >&2; exit 2 ;;
+  stockfish)
+    opponent_cmd=/usr/games/stockfish
+    opponent_uci=1
+    [[ -n $opponent_options ]] || opponent_options="UCI_LimitStrength=1,UCI_Elo=1350"
+    ;;
+  *) echo "match.sh: the opponent must be hoichess, sjeng, phalanx or stockfish, not '$opponent'" >&2; exit 2 ;;
 esac
 
 # --- what the match needs ---------------------------------------------------
@@ -90,6 +127,8 @@ missing=()
 command -v xvfb-run >/dev/null 2>&1 || missing+=(xvfb)
 command -v xauth >/dev/null 2>&1 || missing+=(xauth)
 [[ -x $opponent_cmd ]] || missing+=("$opponent")
+# xboard runs UCI engines through polyglot, which it finds on the PATH.
+[[ -z $uci$opponent_uci || -x /usr/games/polyglot ]] || missing+=(polyglot)
 if [[ ${#missing[@]} -gt 0 ]]; then
   if [[ $(id -u) -eq 0 ]] && command -v apt-get >/dev/null 2>&1; then
     echo "match.sh: installing ${missing[*]}"
@@ -119,6 +158,7 @@ if [[ ! -x $engine_program ]]; then
 fi
 engine_program=$(cd "$(dirname "$engine_program")" && pwd)/$(basename "$engine_program")
 engine="$engine_program${engine#"${engine%% *}"}"
+[[ -n $protocol2 ]] && engine="$engine -x"
 
 # --- where things go --------------------------------------------------------
 tmp_root=${TMPDIR:-/tmp}
@@ -156,7 +196,73 @@ debug=$out/xb.debug
 # A game of 160 moves at the full control for both sides, plus the start.
 [[ -n $limit ]] || limit=$((games * (2 * tc_seconds * (160 / mps + 1) + 30) + 30))
 
-echo "Zerdo vs $opponent: $games games at $mps moves in $tc_seconds s, xboard as referee (headless)"
+# When xboard sent "protover 2" and when the engine's features were done.
+handshake_report() {
+  awk '
+    $1 ~ /^[0-9]+$/ { now = $1 }
+    / >first : xboard$/ && sent == "" { sent = now }
+    / <first : feature .*done=1/ && done == "" { done = now }
+    / >first : (new|memory|ping|analyze)/ && next_cmd == "" { next_cmd = now }
+    END {
+      if (sent == "") { print "handshake: no \"xboard\" sent to zerdo"; exit }
+      if (done != "") printf "handshake: xboard/protover 2 sent at %d ms, feature done=1 at %d ms (%d ms)\n", sent, done, done - sent
+      else if (next_cmd != "") printf "handshake: no feature done=1; xboard sent zerdo its next command at %d ms, %d ms after protover\n", next_cmd, next_cmd - sent
+      else printf "handshake: no feature done=1, and xboard sent nothing more after protover (at %d ms)\n", sent
+    }
+  ' "$1" 2>/dev/null
+}
+
+if [[ -n $analysis ]]; then
+  debug=$out/xb.debug
+  echo "Zerdo alone in xboard's Analysis Mode for $analysis s (headless)"
+  echo "  engine: $engine"
+  echo "  output: $out"
+  HOME=$work/home timeout --kill-after=10 "$analysis" \
+    xvfb-run -a -n $((100 + RANDOM % 4000)) /usr/games/xboard \
+    -fcp "$engine" -fd "$work/zerdo" -fn zerdo -mode Analysis -xponder \
+    -debug -nameOfDebugFile "$debug" \
+    -popupExitMessage false -saveSettingsOnExit false -soundProgram true \
+    -noGUI >"$out/xboard.out" 2>&1
+  handshake_report "$debug" | tee "$out/report.txt"
+  # Thinking lines (DEPTH SCORE TIME NODES PV) that came before any move or
+  # "Impossible move" complaint of xboard.
+  awk '
+    $1 ~ /^[0-9]+$/ { now = $1 }
+    / >first : analyze$/ && start == "" { start = now }
+    / <first : move / { moved = 1 }
+    # xboard itself logs "Impossible move , type = 0" (no move) on entering the mode.
+    /Impossible move [^,]|[Ii]llegal move/ { bad++ }
+    / <first : [0-9]+ -?[0-9]+ [0-9]+ [0-9]+ / && start != "" && !moved {
+      lines++; if (first == "") first = now; line = $0; sub(/^[0-9]+ <first : /, "", line); last = line
+    }
+    / <first : stat01: / { status++ }
+    END {
+      if (start == "") { print "analysis: xboard never sent analyze"; exit 1 }
+      printf "analysis: analyze sent at %d ms; %d thinking lines before any move, the first at %d ms\n", start, lines, first
+      printf "analysis: %d stat01 answers to \".\"; last line: %s\n", status, last
+      if (moved) print "analysis: zerdo sent a move"
+      if (bad) printf "analysis: %d impossible or illegal moves seen\n", bad
+      exit (lines > 0 && !moved && !bad) ? 0 : 1
+    }
+  ' "$debug" | tee -a "$out/report.txt"
+  exit "${PIPESTATUS[0]}"
+fi
+
+position_args=()
+no_castling=
+if [[ -n $fen ]]; then
+  [[ ${fen_fields[2]} == - ]] && no_castling=1
+  echo "$fen" >"$work/start.fen"
+  position_args=(-loadPositionFile "$work/start.fen" -loadPositionIndex 1)
+fi
+
+protocol_args=()
+[[ -n $uci ]] && protocol_args+=(-fUCI)
+[[ -n $opponent_uci ]] && protocol_args+=(-sUCI)
+[[ -n $opponent_options ]] && protocol_args+=(-secondOptions "$opponent_options")
+
+echo "Zerdo${uci:+ (UCI, through polyglot)} vs $opponent${opponent_options:+ ($opponent_options)}: $games games at $mps moves in $tc_seconds s, xboard as referee (headless)"
+[[ -n $fen ]] && echo "  from: $fen"
 echo "  engine: $engine"
 echo "  output: $out"
 echo "  wall-clock limit: $limit s"
@@ -164,11 +270,11 @@ echo "  wall-clock limit: $limit s"
 # --- the match --------------------------------------------------------------
 # xboard keeps its settings in $HOME; a private one leaves the user's alone.
 # Its sounds would only fail without a sound card.
-HOME=$work/home timeout --kill-after=20 "$limit" \
+PATH=$PATH:/usr/games HOME=$work/home timeout --kill-after=20 "$limit" \
   xvfb-run -a -n $((100 + RANDOM % 4000)) /usr/games/xboard \
   -fcp "$engine" -fd "$work/zerdo" -fn zerdo \
-  -scp "$opponent_cmd" -sd "$work/opponent" \
-  -matchGames "$games" -tc "$tc" -mps "$mps" -xponder \
+  -scp "$opponent_cmd" -sd "$work/opponent" "${protocol_args[@]}" \
+  -matchGames "$games" -tc "$tc" -mps "$mps" -xponder "${position_args[@]}" \
   -sgf "$pgn" -autoCallFlag true \
   -debug -nameOfDebugFile "$debug" \
   -popupExitMessage false -saveSettingsOnExit false -soundProgram true \
@@ -221,7 +327,8 @@ debug_facts() {
 }
 
 report() {
-  awk -v facts="$(debug_facts)" -v games="$games" -v timed_out="$timed_out" -v opponent="$opponent" '
+  awk -v facts="$(debug_facts)" -v games="$games" -v timed_out="$timed_out" -v opponent="$opponent" \
+      -v nocastle="$no_castling" '
     function fault_of(reason, outcome, k) {
       if (reason ~ /[Ii]llegal|[Ii]nvalid move/) return "illegal move"
       if (reason ~ /Error writing to|exited unexpectedly|crash/ || crash[k] != "") return "crash"
@@ -231,6 +338,21 @@ report() {
       if (outcome == "unfinished") return "unfinished game"
       return ""
     }
+    # How often the side of colour ("W" or "B") castled in the movetext.
+    function castles_of(movetext, colour,   n, t, i, mover, count) {
+      n = split(movetext, t, /[ \t]+/)
+      mover = "W"; count = 0
+      for (i = 1; i <= n; i++) {
+        if (t[i] ~ /^[0-9]+\.\.\.$/) { mover = "B"; continue }
+        if (t[i] ~ /^[0-9]+\.$/) { mover = "W"; continue }
+        if (t[i] ~ /^[0-9]+\.\.\./) { mover = "B"; sub(/^[0-9]+\.\.\./, "", t[i]) }
+        else if (t[i] ~ /^[0-9]+\./) { mover = "W"; sub(/^[0-9]+\./, "", t[i]) }
+        if (t[i] == "" || t[i] ~ /^(1-0|0-1|1\/2-1\/2|\*)$/) continue
+        if (t[i] ~ /^O-O/ && mover == colour) count++
+        mover = mover == "W" ? "B" : "W"
+      }
+      return count
+    }
     function tally(k, white, black, result, moves, reason,   colour, other, outcome, fault, players) {
       if (white == "zerdo") { colour = "W"; other = black } else { colour = "B"; other = white }
       if (result == "1/2-1/2") { outcome = "draw"; draws++ }
@@ -239,6 +361,7 @@ report() {
       else { outcome = "unfinished"; unfinished++ }
       played++
       fault = fault_of(reason, outcome, k)
+      if (nocastle && castled[k] > 0 && fault == "") fault = "castled " castled[k] " time(s) without the right"
       if (fault != "") fault_line[k] = sprintf("game %d: %s: %s", k, fault, reason)
       players = colour == "W" ? "zerdo - " other : other " - zerdo"
       line[k] = sprintf("  %3d  %-36s %-7s  zerdo %-10s %4s moves  %s%s", k, players, result, outcome,
@@ -266,6 +389,8 @@ report() {
       }
       k = round + 0 ? round + 0 : ++unnumbered
       inpgn[k] = 1
+      castled[k] = castles_of(bare, white == "zerdo" ? "W" : "B")
+      castled_total += castled[k]
       tally(k, white, black, result, moves, reason)
       if (k > last) last = k
       text = ""; white = black = result = round = ""
@@ -317,6 +442,7 @@ report() {
       else if (timed_out) faults[++nfaults] = "the match hit the wall-clock limit (hang)"
       for (k = 1; k <= nrefused; k++) faults[++nfaults] = refused[k]
       for (k = 1; k <= nnotes; k++) print "note: " notes[k]
+      if (nocastle) printf "castling: zerdo castled %d times in games whose start gives no right to castle\n", castled_total
       if (nfaults == 0) { print "faults: none"; exit 0 }
       print "faults:"
       for (k = 1; k <= nfaults; k++) print "  " faults[k]
@@ -331,6 +457,7 @@ if [[ ! -s $pgn ]]; then
 fi
 report | tee "$out/report.txt"
 verdict=${PIPESTATUS[0]}
+handshake_report "$debug" | tee -a "$out/report.txt"
 final=$(grep -m1 'final score' "$out/xboard.out")
 [[ -n $final ]] && echo "($final)"
 if [[ $status -ne 0 && -z $timed_out ]]; then

@@ -141,9 +141,8 @@ cd "$work/entry"
 printf 'xboard\nprotover 2\nnew\ne2e4\nquit\n' | PATH="/usr/games:$PATH" timeout 30 $command_line \
   > "$work/entry.txt" 2>&1 || { cat "$work/entry.txt" >&2; fail "'$command_line' exited with status $?"; }
 grep -q '^move [a-h][1-8][a-h][1-8]' "$work/entry.txt" || { cat "$work/entry.txt" >&2; fail "'$command_line' made no move"; }
-if grep -q '^feature ' "$work/entry.txt"; then
-  grep -q 'done=1' "$work/entry.txt" || fail "'$command_line' lists features without done=1"
-fi
+# The entry starts protocol 2, whose feature list ends the handshake at once.
+grep -q '^feature .*done=1' "$work/entry.txt" || { cat "$work/entry.txt" >&2; fail "'$command_line' ends no feature list with done=1"; }
 [[ -z $(ls -A "$work/entry") ]] || fail "'$command_line' wrote into its working folder: $(ls -A "$work/entry")"
 echo "'$command_line' answers xboard and protover 2, moves, leaves its folder alone"
 cd "$work"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the token fuzzer, build-fuzz/fuzz_tokens: the engine's sources and
-# the target with libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer.
+# the target with libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer;
+# and from the same target the UCI entry point, build-fuzz/fuzz_uci.
 # Installs Debian's clang when it is missing (as root).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -46,10 +47,15 @@ for i in "${!sources[@]}"; do
     pids=("${pids[@]:1}")
   fi
 done
+uci_object=$out_dir/obj/fuzz_uci.o
+clang++ "${flags[@]}" -DZERDO_FUZZ_UCI -c tools/fuzz/fuzz_tokens.cpp -o "$uci_object" || status=1
 for pid in "${pids[@]}"; do wait "$pid" || status=1; done
 ((status == 0)) || { echo "tools/fuzz/build.sh: compilation failed" >&2; exit 1; }
 
 # Linked beside and renamed, so that fuzzers still running keep their binary.
 clang++ "${flags[@]}" "${objects[@]}" -o "$out_dir/fuzz_tokens.new"
 mv -f "$out_dir/fuzz_tokens.new" "$out_dir/fuzz_tokens"
-echo "built $out_dir/fuzz_tokens"
+engine_objects=("${objects[@]:0:${#objects[@]}-1}")  # all but the token target's own
+clang++ "${flags[@]}" "${engine_objects[@]}" "$uci_object" -o "$out_dir/fuzz_uci.new"
+mv -f "$out_dir/fuzz_uci.new" "$out_dir/fuzz_uci"
+echo "built $out_dir/fuzz_tokens and $out_dir/fuzz_uci"

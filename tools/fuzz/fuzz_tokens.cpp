@@ -6,6 +6,11 @@
 //   tokens                     no files at all
 //   pos %%% tokens             "pos" holds the first part
 //   pos %%% src %%% tokens     and "src" the second
+// Tokens that begin with the line "-x" are lines of xboard protocol 2, read
+// by that front end as the start-up option -x chooses it.
+//
+// Built with ZERDO_FUZZ_UCI it is the UCI entry point (fuzz_uci): the
+// tokens part is the session after the token "uci", read line by line.
 //
 // The target works in a temporary directory of its own (game logs and book
 // files land there), so corpus and artifact paths given to it must be
@@ -26,6 +31,7 @@
 #include "driver/engine.h"
 #include "driver/input.h"
 #include "driver/settings.h"
+#include "driver/xboard2.h"
 #include "log/gamelog.h"
 #include "search/root.h"
 #include "search/tt.h"
@@ -33,9 +39,12 @@
 namespace {
 
 const char SEPARATOR[] = "%%%\n";
+const char PROTOCOL2_MARK[] = "-x\n";
+const size_t PROTOCOL2_MARK_LENGTH = sizeof PROTOCOL2_MARK - 1;
 const size_t SEPARATOR_LENGTH = sizeof SEPARATOR - 1;
 
 std::string workDir;
+int32_t smallTableEntries = 0;
 
 void removeDirectoryFiles() {
   DIR* dir = opendir(".");
@@ -73,6 +82,28 @@ int countWord(const uint8_t* begin, const uint8_t* end, const char* word) {
   return count;
 }
 
+// A UCI line that sets the table to more than 64 MB: allocating and clearing
+// gigabytes per input would only be slow, and is not run.
+bool asksForABigTable(const uint8_t* begin, const uint8_t* end) {
+  const uint8_t* lineStart = begin;
+  bool hash = false;
+  for (const uint8_t* p = begin; p < end; p++) {
+    if (*p == '\n') {
+      hash = false;
+      lineStart = p + 1;
+      continue;
+    }
+    if (p + 4 <= end && (p[0] | 32) == 'h' && (p[1] | 32) == 'a' && (p[2] | 32) == 's' && (p[3] | 32) == 'h')
+      hash = true;
+    if (hash && *p >= '0' && *p <= '9' && (p == lineStart || p[-1] < '0' || p[-1] > '9')) {
+      long value = 0;
+      for (const uint8_t* q = p; q < end && *q >= '0' && *q <= '9' && value <= 64; q++) value = value * 10 + (*q - '0');
+      if (value > 64) return true;
+    }
+  }
+  return false;
+}
+
 const uint8_t* findSeparator(const uint8_t* begin, const uint8_t* end) {
   if ((size_t)(end - begin) < SEPARATOR_LENGTH) return nullptr;
   for (const uint8_t* p = begin; p + SEPARATOR_LENGTH <= end; p++)
@@ -93,6 +124,11 @@ void initialiseOnce() {
   if (!std::freopen("/dev/null", "w", stdout)) std::abort();
   initBoard();
   if (!createTranspositionTable(1)) std::abort();
+  smallTableEntries = transpositionTable.entryCount;
+  // Protocol 2's searches end at a small depth and its table stays small, so
+  // that no input waits for a clock.
+  protocol2Caps.depth = 3;
+  protocol2Caps.tableMegabytes = 2;
 }
 
 // No book, as after start-up in an empty directory. Also done after each
@@ -170,9 +206,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   if (countWord(tokens, end, "createbook") > MAX_BOOK_BUILDS) return -1;  // kept out of the corpus
+#ifdef ZERDO_FUZZ_UCI
+  if (asksForABigTable(tokens, end)) return -1;
+  bool protocol2 = false;
+#else
+  bool protocol2 = (size_t)(end - tokens) >= PROTOCOL2_MARK_LENGTH &&
+                   !std::memcmp(tokens, PROTOCOL2_MARK, PROTOCOL2_MARK_LENGTH);
+#endif
+  if (protocol2) tokens += PROTOCOL2_MARK_LENGTH;
+  gameLogsEnabled = true;  // "option Game logs=0" may have turned them off
+#ifdef ZERDO_FUZZ_UCI
+  static std::string session;
+  session.assign("uci\n");
+  session.append((const char*)tokens, end - tokens);
+  inputUseText(session.data(), (int)session.size());
+#else
   inputUseText((const char*)tokens, (int)(end - tokens));
-  runTokenLoop();
+#endif
+  if (protocol2) runProtocol2Loop();
+  else runTokenLoop();
   inputUseText("", 0);
+  // "memory" may have replaced the table of the first input, "setoption
+  // name Hash" resized it.
+  if (protocol2 && !createTranspositionTable(1)) std::abort();
+  if (transpositionTable.entryCount != smallTableEntries && !resizeTranspositionTable(1)) std::abort();
   checkBoardConsistent();
   releaseBook();
   return 0;

@@ -1,0 +1,806 @@
+#include "driver/uci.h"
+
+#include <cerrno>
+#include <cstdarg>
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "board/attacks.h"
+#include "board/board.h"
+#include "board/makemove.h"
+#include "board/movegen.h"
+#include "book/book.h"
+#include "driver/input.h"
+#include "driver/settings.h"
+#include "driver/thinking.h"
+#include "driver/turn.h"
+#include "driver/uciclock.h"
+#include "log/gamelog.h"
+#include "notation/fen.h"
+#include "notation/output.h"
+#include "search/limits.h"
+#include "search/progress.h"
+#include "search/root.h"
+#include "search/tt.h"
+
+namespace {
+
+// A line holds the longest game the history can take ("position startpos
+// moves" and six characters a half-move) with room to spare.
+const int LINE_SIZE = 32768;
+const int MAX_WORDS = LINE_SIZE / 2;
+// Room for one output line: an info line with a full variation, or a book list.
+const int OUTPUT_SIZE = BOOK_TEXT_SIZE + 64;
+
+const int DEFAULT_MOVE_OVERHEAD = 50;
+const int MAX_MOVE_OVERHEAD = 5000;
+
+struct UciOptions {
+  bool ownBook;
+  int moveOverhead;  // milliseconds
+  bool ponder;
+  bool gameLog;
+};
+
+UciOptions options = {true, DEFAULT_MOVE_OVERHEAD, false, true};
+
+char line[LINE_SIZE];
+// A command that came during a search and ended it; handled after "bestmove".
+char heldLine[LINE_SIZE];
+bool haveHeldLine = false;
+bool quitRequested = false;
+
+// Whether the game logs were on when the session began ("-n" turns them off).
+bool gameLogsAtStart = true;
+// The current log has seen a search: the next "ucinewgame" starts the next one.
+bool gameLogUsed = false;
+
+// The state of the "go" in progress.
+struct GoState {
+  bool running;        // a search (or the wait for its end) is in progress
+  bool waitForStop;    // infinite or ponder: no "bestmove" before "stop" or "ponderhit"
+  bool pondering;      // "go ponder" and no "ponderhit" yet
+  bool stopRequested;  // "stop", or a command that ends the search
+  UciAllotment allotment;  // the clock's limits, applied at "ponderhit" when pondering
+  int64_t startTime;   // milliseconds, when "go" was read (again at "ponderhit")
+  int side;
+  bool haveLine;       // a best line of this search was shown
+  int lineDepth;
+  int lineScore;
+  const char* lineBound;  // "", " lowerbound" or " upperbound"
+};
+
+GoState go;
+
+// ---------------------------------------------------------------- output
+
+// One line in one write, so that a client never reads half of it.
+void printLine(const char* text) {
+  char out[OUTPUT_SIZE + 1];
+  size_t length = std::strlen(text);
+  if (length > OUTPUT_SIZE - 1) length = OUTPUT_SIZE - 1;
+  std::memcpy(out, text, length);
+  out[length] = '\n';
+  std::fwrite(out, 1, length + 1, stdout);
+  std::fflush(stdout);
+}
+
+void printLinef(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void printLinef(const char* format, ...) {
+  char text[OUTPUT_SIZE];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  printLine(text);
+}
+
+// An "info string" line, also written to the game log.
+void printInfoString(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void printInfoString(const char* format, ...) {
+  char text[OUTPUT_SIZE];
+  std::strcpy(text, "info string ");
+  size_t used = std::strlen(text);
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text + used, sizeof text - used, format, args);
+  va_end(args);
+  printLine(text);
+  logLine(gameLog, "%s", text);
+}
+
+// Moves in UCI's coordinate form: every promotion with its letter.
+void uciMoveText(Move move, char* text) {
+  ScoredMove scored = {move, 0};
+  moveToText(scored, text);
+  static const char letters[] = "  nbrq";
+  int promotion = movePromotion(move);
+  if (promotion >= KNIGHT && promotion <= QUEEN) {
+    text[4] = letters[promotion];
+    text[5] = '\0';
+  }
+}
+
+// ---------------------------------------------------------------- the game log
+
+void startNextGameLog() {
+  if (!gameLogUsed) return;
+  startNewGameLog(gameLog);
+  gameLogUsed = false;
+}
+
+// ---------------------------------------------------------------- words
+
+// Splits text in place at blanks and tabs; returns the number of words.
+int splitWords(char* text, char** words) {
+  int count = 0;
+  char* p = text;
+  while (*p && count < MAX_WORDS) {
+    while (*p == ' ' || *p == '\t' || *p == '\r') p++;
+    if (!*p) break;
+    words[count++] = p;
+    while (*p && *p != ' ' && *p != '\t' && *p != '\r') p++;
+    if (*p) *p++ = '\0';
+  }
+  return count;
+}
+
+bool equalsIgnoringCase(const char* a, const char* b) {
+  for (; *a && *b; a++, b++) {
+    char x = *a >= 'A' && *a <= 'Z' ? (char)(*a + 32) : *a;
+    char y = *b >= 'A' && *b <= 'Z' ? (char)(*b + 32) : *b;
+    if (x != y) return false;
+  }
+  return *a == *b;
+}
+
+// A decimal number, possibly signed, held within the 64-bit range; false
+// when the word is not one.
+bool readNumber(const char* word, int64_t& value) {
+  errno = 0;
+  char* end;
+  long long number = std::strtoll(word, &end, 10);
+  if (end == word || *end) return false;
+  value = number;  // strtoll holds an overlong number at the bounds
+  return true;
+}
+
+// ---------------------------------------------------------------- moves
+
+void generateLegalMoves(int ply, int side, MoveList& list) {
+  list.count = 0;
+  list.current = 0;
+  generateCaptures(ply, side, list);
+  generateQuietMoves(ply, side, list);
+  removeIllegalMoves(list, ply, side);
+}
+
+// The legal move of the list that the text names, or null.
+const ScoredMove* findMove(const MoveList& list, const char* text) {
+  for (int i = 0; i < list.count; i++) {
+    char name[8];
+    uciMoveText(list.moves[i].move, name);
+    if (!std::strcmp(name, text)) return &list.moves[i];
+  }
+  return nullptr;
+}
+
+// The best line of pvTable row 1 as far as it is legal from the root: the
+// table keeps entries of earlier searches beyond the line just found, so a
+// variation is shown up to its first move that the position reached does
+// not allow. The moves are made and taken back; the table is not touched.
+// mates tells whether the line ends in checkmate.
+int legalVariation(int side, Move* moves, bool& mates) {
+  static MoveList lists[MAX_PLY];
+  // The mate test after the last move makes moves one ply further.
+  int wanted = pvEnd[1];
+  if (wanted > MAX_SEARCH_PLY - 1) wanted = MAX_SEARCH_PLY - 1;
+  int count = 0;
+  int toMove = side;
+  for (int column = 1; column <= wanted; column++) {
+    Move entry = pvTable[1][column].move;
+    if (moveFrom(entry) == 0 && moveTo(entry) == 0) break;
+    int ply = count + 1;
+    generateLegalMoves(ply, toMove, lists[ply]);
+    const ScoredMove* found = nullptr;
+    for (int i = 0; i < lists[ply].count && !found; i++) {
+      Move m = lists[ply].moves[i].move;
+      if (moveFrom(m) == moveFrom(entry) && moveTo(m) == moveTo(entry) &&
+          movePromotion(m) == movePromotion(entry))
+        found = &lists[ply].moves[i];
+    }
+    if (!found) break;
+    makeMove(ply, *found, toMove);
+    moves[count++] = found->move;
+    toMove = 1 - toMove;
+  }
+  mates = false;
+  if (count > 0) {
+    MoveList& after = lists[count + 1 < MAX_PLY ? count + 1 : MAX_PLY - 1];
+    generateLegalMoves(count + 1, toMove, after);
+    mates = after.count == 0 && inCheck(toMove);
+  }
+  for (int k = count - 1; k >= 0; k--) {
+    toMove = 1 - toMove;
+    ScoredMove made = {moves[k], 0};
+    unmakeMove(k + 1, made, toMove);
+  }
+  return count;
+}
+
+// ---------------------------------------------------------------- info lines
+
+int hashFull() {
+  if (!transpositionTable.whiteEntries || transpositionTable.entryCount <= 0) return 0;
+  int sample = transpositionTable.entryCount < 500 ? transpositionTable.entryCount : 500;
+  int used = 0;
+  for (int i = 0; i < sample; i++) {
+    used += transpositionTable.whiteEntries[i].key != 0 || transpositionTable.whiteEntries[i].data != 0;
+    used += transpositionTable.blackEntries[i].key != 0 || transpositionTable.blackEntries[i].data != 0;
+  }
+  return used * 1000 / (2 * sample);
+}
+
+// "cp N" from the side to move, or "mate N": N moves from the length of the
+// mating line (the plies to the mate, rounded up to whole moves), negative
+// when the side to move is mated. A line that stops short of the mate (a
+// table hit ends it) counts the fewest plies that can still end with the
+// mate: one more than it shows, and no fewer than the table hit's depth,
+// which the score keeps (a mate read from the table loses a point a ply).
+void scoreText(int score, int lineLength, bool lineMates, char* text, int size) {
+  if (score <= MATE_FOUND_SCORE && score >= -MATE_FOUND_SCORE) {
+    std::snprintf(text, size, "cp %d", score);
+    return;
+  }
+  bool winning = score > 0;
+  int plies = lineLength;
+  if (!lineMates) {
+    int fromScore = MATE_SCORE - (winning ? score : -score) + 1;
+    plies = lineLength + 1 > fromScore ? lineLength + 1 : fromScore;
+  }
+  // The side that mates moves on odd plies: the winner's line has an odd length.
+  if ((plies % 2 == 1) != winning) plies++;
+  std::snprintf(text, size, "mate %d", winning ? (plies + 1) / 2 : -(plies / 2));
+}
+
+int64_t elapsedMilliseconds() {
+  int64_t elapsed = monotonicMilliseconds() - go.startTime;
+  return elapsed > 0 ? elapsed : 0;
+}
+
+void logOutput(const char* text) { logLine(gameLog, "%s", text); }
+
+// One info line about the best line of pvTable row 1.
+void printBestLine(int depth, int score, const char* bound) {
+  Move moves[MAX_PLY];
+  bool mates;
+  int length = legalVariation(go.side, moves, mates);
+  char scoreWords[32];
+  scoreText(score, length, mates, scoreWords, sizeof scoreWords);
+  int64_t elapsed = elapsedMilliseconds();
+  int64_t nodes = nodeCount;
+  int64_t nps = nodes * 1000 / (elapsed > 0 ? elapsed : 1);
+  char text[OUTPUT_SIZE];
+  int used = std::snprintf(text, sizeof text,
+                           "info depth %d score %s%s nodes %" PRId64 " nps %" PRId64
+                           " time %" PRId64 " hashfull %d",
+                           depth, scoreWords, bound, nodes, nps, elapsed, hashFull());
+  if (length > 0) {
+    used += std::snprintf(text + used, sizeof text - used, " pv");
+    for (int i = 0; i < length; i++) {
+      char name[8];
+      uciMoveText(moves[i], name);
+      used += std::snprintf(text + used, sizeof text - used, " %s", name);
+    }
+  }
+  printLine(text);
+  logOutput(text);
+}
+
+// ---------------------------------------------------------------- input during a search
+
+enum LineKind { LineIgnored, LineIsReady, LineStop, LinePonderHit, LineQuit, LineCommand };
+
+LineKind kindOf(const char* text) {
+  char word[16];
+  int length = 0;
+  while (*text == ' ' || *text == '\t') text++;
+  while (*text && *text != ' ' && *text != '\t' && *text != '\r' && length < 15) word[length++] = *text++;
+  word[length] = '\0';
+  if (*text && *text != ' ' && *text != '\t' && *text != '\r') return LineIgnored;  // a longer word
+  if (!std::strcmp(word, "isready")) return LineIsReady;
+  if (!std::strcmp(word, "stop")) return LineStop;
+  if (!std::strcmp(word, "ponderhit")) return LinePonderHit;
+  if (!std::strcmp(word, "quit")) return LineQuit;
+  static const char* const commands[] = {"uci", "setoption", "ucinewgame", "position", "go"};
+  for (const char* command : commands)
+    if (!std::strcmp(word, command)) return LineCommand;
+  return LineIgnored;
+}
+
+// Reads one line into `line` and logs it; false at the end of input (which
+// ends the session as "quit" does).
+bool readLine(bool& cut) {
+  if (!inputReadLine(line, sizeof line, cut)) return false;
+  logLine(gameLog, "entree: %s", line);
+  return true;
+}
+
+void ponderHit() {
+  if (!go.pondering) return;
+  go.pondering = false;
+  go.waitForStop = false;
+  go.startTime = monotonicMilliseconds();
+  if (go.allotment.timed)
+    restartSearchClock(go.allotment.allotted, go.allotment.maximum);
+  else
+    restartSearchClock(NO_TIME_LIMIT, 0);
+}
+
+// Handles one line read while a "go" is in progress; true when the search
+// must end.
+bool handleLineDuringGo(bool cut) {
+  if (cut) return false;
+  switch (kindOf(line)) {
+    case LineIsReady:
+      printLine("readyok");
+      return false;
+    case LineStop:
+      go.stopRequested = true;
+      return true;
+    case LinePonderHit:
+      ponderHit();
+      return false;
+    case LineQuit:
+      quitRequested = true;
+      return true;
+    case LineCommand:
+      // Sent without "stop" first: the search ends, the command waits for its turn.
+      std::memcpy(heldLine, line, sizeof heldLine);
+      haveHeldLine = true;
+      go.stopRequested = true;
+      return true;
+    case LineIgnored:
+      return false;
+  }
+  return false;
+}
+
+// ---------------------------------------------------------------- search hooks
+
+void onNewBestLine(int depth) {
+  int score = pvTable[1][1].score;
+  const char* bound = score >= root_beta ? " lowerbound" : "";
+  go.haveLine = true;
+  go.lineDepth = depth;
+  go.lineScore = score;
+  go.lineBound = bound;
+  printBestLine(depth, score, bound);
+}
+
+void onFailLow(int depth, const char*) {
+  go.lineDepth = depth;
+  go.lineScore = root_score;
+  go.lineBound = " upperbound";
+  if (go.haveLine) printBestLine(depth, root_score, " upperbound");
+}
+
+// Every 256 nodes: whatever has arrived is read, line by line.
+bool pollUciInput() {
+  if (haveHeldLine || quitRequested || go.stopRequested) return true;
+  while (inputPending()) {
+    bool cut;
+    if (!readLine(cut)) {
+      quitRequested = true;
+      return true;
+    }
+    if (handleLineDuringGo(cut)) return true;
+  }
+  return false;
+}
+
+bool stopAfterInterruption(int) { return false; }
+
+void noRootMoveReport(int, int, int) {}
+void noMoveReport(int, const char*) {}
+void noDepthReport(int) {}
+
+void useUciSearchHooks() {
+  searchHooks.rootMoveStarted = noRootMoveReport;
+  searchHooks.newBestLine = onNewBestLine;
+  searchHooks.failHigh = noMoveReport;  // the best line that failed high was shown as a lower bound
+  searchHooks.failLow = onFailLow;
+  searchHooks.mateFound = noDepthReport;
+  searchHooks.pollInput = pollUciInput;
+  searchHooks.continueAfterInterruption = stopAfterInterruption;
+  searchHooks.iterationDone = noDepthReport;
+}
+
+// ---------------------------------------------------------------- go
+
+// After a search that may not answer on its own: waits for "stop" or "ponderhit".
+void waitForStopOrPonderHit() {
+  while (go.waitForStop && !go.stopRequested && !quitRequested && !haveHeldLine) {
+    bool cut;
+    if (!readLine(cut)) {
+      quitRequested = true;
+      return;
+    }
+    if (handleLineDuringGo(cut)) return;
+  }
+}
+
+void printBestMove(Move best, Move ponder) {
+  char bestText[8], ponderText[8], text[32];
+  uciMoveText(best, bestText);
+  if (ponder) {
+    uciMoveText(ponder, ponderText);
+    std::snprintf(text, sizeof text, "bestmove %s ponder %s", bestText, ponderText);
+  } else {
+    std::snprintf(text, sizeof text, "bestmove %s", bestText);
+  }
+  printLine(text);
+  logOutput(text);
+}
+
+void goCommand(char** words, int count, int64_t readTime) {
+  UciClock clock = {-1, -1, -1, -1};
+  int64_t depth = 0, nodes = 0, mate = 0;
+  bool infinite = false, ponder = false;
+  int side = sideToMove;
+  static MoveList legal;
+  generateLegalMoves(1, side, legal);
+  Move named[MOVE_LIST_SIZE];
+  int namedCount = 0;
+  bool searchMovesGiven = false;
+  for (int i = 1; i < count; i++) {
+    const char* word = words[i];
+    int64_t value = 0;
+    bool number = i + 1 < count && readNumber(words[i + 1], value);
+    bool own = (side == WHITE) == (word[0] == 'w');
+    if (!std::strcmp(word, "infinite")) {
+      infinite = true;
+    } else if (!std::strcmp(word, "ponder")) {
+      ponder = true;
+    } else if (!std::strcmp(word, "searchmoves")) {
+      searchMovesGiven = true;
+      while (i + 1 < count) {
+        const ScoredMove* found = findMove(legal, words[i + 1]);
+        if (!found) break;
+        if (namedCount < MOVE_LIST_SIZE) named[namedCount++] = found->move;
+        i++;
+      }
+    } else if (!number) {
+      continue;  // an unknown word, or a keyword without its number
+    } else {
+      i++;
+      if (!std::strcmp(word, "wtime") || !std::strcmp(word, "btime")) {
+        if (own) clock.remaining = value < 0 ? 0 : value;
+      } else if (!std::strcmp(word, "winc") || !std::strcmp(word, "binc")) {
+        if (own) clock.increment = value < 0 ? 0 : value;
+      } else if (!std::strcmp(word, "movestogo")) {
+        clock.movesToGo = value;
+      } else if (!std::strcmp(word, "movetime")) {
+        clock.moveTime = value < 0 ? 0 : value;
+      } else if (!std::strcmp(word, "depth")) {
+        depth = value < 1 ? 1 : value;
+      } else if (!std::strcmp(word, "nodes")) {
+        nodes = value < 1 ? 1 : value;
+      } else if (!std::strcmp(word, "mate")) {
+        mate = value < 1 ? 1 : value;
+      } else {
+        i--;  // not a keyword of "go": its number is looked at on its own
+      }
+    }
+  }
+  if (searchMovesGiven && namedCount == 0)
+    printInfoString("searchmoves names no legal move: every move is searched");
+
+  go = GoState();
+  go.running = true;
+  go.side = side;
+  go.startTime = readTime;
+  go.lineBound = "";
+  go.allotment = computeUciAllotment(clock, options.moveOverhead);
+  go.pondering = ponder;
+  go.waitForStop = infinite || ponder;
+  gameLogUsed = true;
+  logBoard(gameLog);
+  logLine(gameLog, "%s", "");
+
+  if (legal.count == 0) {
+    // Nothing to play: the answer the protocol has for it, after the stop it may wait for.
+    const char* text = inCheck(side) ? "info depth 0 score mate 0" : "info depth 0 score cp 0";
+    waitForStopOrPonderHit();
+    printLine(text);
+    logOutput(text);
+    printLine("bestmove 0000");
+    logOutput("bestmove 0000");
+    go.running = false;
+    return;
+  }
+
+  resetSearchLimits();
+  searchLimits.clock = monotonicMilliseconds;
+  searchLimits.startTime = readTime;
+  // Without a clock the search runs until its other limits, "stop" or a mate.
+  bool timeLimited = go.allotment.timed && !infinite && !ponder;
+  searchLimits.allottedTime = timeLimited ? go.allotment.allotted : NO_TIME_LIMIT;
+  searchLimits.maximumTime = timeLimited ? go.allotment.maximum : 0;
+  bool anyLimit = go.allotment.timed || depth > 0 || nodes > 0 || mate > 0;
+  searchLimits.infinite = infinite || ponder || !anyLimit;
+  int64_t plies = mate > 0 ? 2 * mate : depth;
+  if (plies > MAX_SEARCH_DEPTH) plies = MAX_SEARCH_DEPTH;
+  searchLimits.depthLimit = (int32_t)plies;
+  searchLimits.nodeLimit = nodes;
+  searchLimits.rootMoveCount = namedCount;
+  for (int i = 0; i < namedCount; i++) searchLimits.rootMoves[i] = named[i];
+  searchLimits.useBook = options.ownBook && !searchLimits.infinite && namedCount == 0 && mate == 0;
+
+  int result = think(side);
+  waitForStopOrPonderHit();
+
+  MoveList& root = board.moveLists[1];
+  Move best = pvTable[1][1].move;
+  Move ponderMove = 0;
+  if (result == BOOK_MOVE_RESULT) {
+    char text[OUTPUT_SIZE];
+    std::strcpy(text, "info string ");
+    bookCandidatesToText(text + std::strlen(text));
+    printLine(text);
+    logOutput(text);
+    char name[8];
+    uciMoveText(best, name);
+    printLinef("info depth 0 score cp 0 nodes 0 time %" PRId64 " pv %s", elapsedMilliseconds(), name);
+  } else {
+    bool legalBest = false;
+    for (int i = 0; i < root.count; i++) legalBest |= root.moves[i].move == best;
+    if (!go.haveLine || !legalBest) {
+      // Stopped before any root move was searched: the first in the search's order.
+      best = root.count > 0 ? root.moves[0].move : legal.moves[0].move;
+      char name[8];
+      uciMoveText(best, name);
+      printLinef("info depth 0 score cp 0 nodes %" PRId64 " time %" PRId64 " pv %s", (int64_t)nodeCount,
+                 elapsedMilliseconds(), name);
+    } else {
+      printBestLine(go.lineDepth, go.lineScore, go.lineBound);
+      Move moves[MAX_PLY];
+      bool mates;
+      if (legalVariation(side, moves, mates) >= 2) ponderMove = moves[1];
+    }
+  }
+  printBestMove(best, ponderMove);
+  go.running = false;
+}
+
+// ---------------------------------------------------------------- position
+
+void positionCommand(char** words, int count) {
+  static Board saved;
+  saved = board;
+  int savedSide = sideToMove;
+  int side = WHITE;
+  int i = 1;
+  const char* refusal = nullptr;
+  char reason[160];
+  if (count >= 2 && !std::strcmp(words[1], "startpos")) {
+    resetBoard();
+    computeDerivedState();
+    i = 2;
+  } else if (count >= 2 && !std::strcmp(words[1], "fen")) {
+    char fen[256 + 8];  // room for the clocks added below
+    int length = 0;
+    for (i = 2; i < count && std::strcmp(words[i], "moves"); i++) {
+      int wordLength = (int)std::strlen(words[i]);
+      if (length + wordLength + 2 > 256) {
+        refusal = "FEN too long";
+        break;
+      }
+      if (length) fen[length++] = ' ';
+      std::memcpy(fen + length, words[i], wordLength);
+      length += wordLength;
+    }
+    fen[length] = '\0';
+    // Interfaces may leave the two clocks out: a fresh half-move count, move 1.
+    int fields = i - 2;
+    if (!refusal && (fields == 4 || fields == 5)) std::strcat(fen, fields == 4 ? " 0 1" : " 1");
+    const char* error = "";
+    if (!refusal && !setUpFen(fen, side, error)) {
+      std::snprintf(reason, sizeof reason, "illegal FEN: %s", error);
+      refusal = reason;
+    }
+  } else {
+    refusal = "position wants startpos or fen";
+  }
+  // Words before "moves" that mean nothing here are passed over.
+  while (!refusal && i < count && std::strcmp(words[i], "moves")) i++;
+  if (!refusal && i < count) {
+    static MoveList legal;
+    for (int k = i + 1; k < count; k++) {
+      if (board.gamePly >= MAX_GAME_PLY) {
+        std::snprintf(reason, sizeof reason, "game too long: more than %d half-moves", MAX_GAME_PLY);
+        refusal = reason;
+        break;
+      }
+      generateLegalMoves(1, side, legal);
+      const ScoredMove* found = findMove(legal, words[k]);
+      if (!found) {
+        std::snprintf(reason, sizeof reason, "illegal move %.8s (half-move %d of the list)", words[k], k - i);
+        refusal = reason;
+        break;
+      }
+      playGameMove(*found, side);
+      side = 1 - side;
+    }
+  }
+  if (refusal) {
+    board = saved;
+    sideToMove = savedSide;
+    printInfoString("%s: the position stays as it was", refusal);
+    return;
+  }
+  sideToMove = side;
+}
+
+// ---------------------------------------------------------------- options
+
+void printIdentity() {
+  int megabytes = (int)((int64_t)transpositionTable.entryCount * 32 / 1048576);
+  if (megabytes < 1) megabytes = 1;
+  printLine("id name Zerdo 2.2.3");
+  printLine("id author the Zerdo developers");
+  printLinef("option name Hash type spin default %d min 1 max %d", megabytes, MAX_TABLE_WIDTH);
+  printLine("option name Clear Hash type button");
+  printLine("option name OwnBook type check default true");
+  printLinef("option name Move Overhead type spin default %d min 0 max %d", DEFAULT_MOVE_OVERHEAD,
+             MAX_MOVE_OVERHEAD);
+  printLine("option name Ponder type check default false");
+  printLinef("option name Game Log type check default %s", gameLogsAtStart ? "true" : "false");
+  printLine("uciok");
+}
+
+bool readCheckValue(const char* value, bool& result) {
+  if (equalsIgnoringCase(value, "true") || !std::strcmp(value, "1")) {
+    result = true;
+    return true;
+  }
+  if (equalsIgnoringCase(value, "false") || !std::strcmp(value, "0")) {
+    result = false;
+    return true;
+  }
+  return false;
+}
+
+bool readSpinValue(const char* value, int low, int high, int& result) {
+  int64_t number;
+  if (!readNumber(value, number)) return false;
+  result = (int)(number < low ? low : number > high ? high : number);
+  return true;
+}
+
+void setHash(int megabytes) {
+  if (!resizeTranspositionTable(megabytes)) {
+    printInfoString("Hash: no room for %d MB, the table stays as it was", megabytes);
+    return;
+  }
+  printInfoString("Hash: %d MB, %d positions", (int)((int64_t)transpositionTable.entryCount * 32 / 1048576),
+                  2 * transpositionTable.entryCount);
+}
+
+// "setoption name NAME... [value VALUE...]": names and values of several words.
+void setOptionCommand(char** words, int count) {
+  char name[128] = "", value[128] = "";
+  int i = 1;
+  if (i < count && !std::strcmp(words[i], "name")) i++;
+  for (char* into = name; i < count && std::strcmp(words[i], "value"); i++) {
+    size_t used = std::strlen(into);
+    std::snprintf(into + used, sizeof name - used, "%s%s", used ? " " : "", words[i]);
+  }
+  if (i < count) i++;  // "value"
+  for (; i < count; i++) {
+    size_t used = std::strlen(value);
+    std::snprintf(value + used, sizeof value - used, "%s%s", used ? " " : "", words[i]);
+  }
+  bool check;
+  int number;
+  if (equalsIgnoringCase(name, "Hash")) {
+    if (readSpinValue(value, 1, MAX_TABLE_WIDTH, number))
+      setHash(number);
+    else
+      printInfoString("Hash wants a number of megabytes, not \"%s\"", value);
+  } else if (equalsIgnoringCase(name, "Clear Hash")) {
+    transpositionTable.dirty = true;
+    clearTranspositionTable();
+  } else if (equalsIgnoringCase(name, "OwnBook")) {
+    if (readCheckValue(value, check)) options.ownBook = check;
+    else printInfoString("OwnBook wants true or false, not \"%s\"", value);
+  } else if (equalsIgnoringCase(name, "Move Overhead")) {
+    if (readSpinValue(value, 0, MAX_MOVE_OVERHEAD, number)) options.moveOverhead = number;
+    else printInfoString("Move Overhead wants a number of milliseconds, not \"%s\"", value);
+  } else if (equalsIgnoringCase(name, "Ponder")) {
+    if (readCheckValue(value, check)) options.ponder = check;
+    else printInfoString("Ponder wants true or false, not \"%s\"", value);
+  } else if (equalsIgnoringCase(name, "Game Log")) {
+    if (readCheckValue(value, check)) {
+      options.gameLog = check;
+      gameLogsEnabled = check;
+    } else {
+      printInfoString("Game Log wants true or false, not \"%s\"", value);
+    }
+  } else {
+    printInfoString("no such option: %s", name);
+  }
+}
+
+// ---------------------------------------------------------------- commands
+
+void newGameCommand() {
+  startNextGameLog();
+  transpositionTable.dirty = true;
+  clearTranspositionTable();
+  resetBoard();
+  computeDerivedState();
+  sideToMove = WHITE;
+}
+
+// One command line; false after "quit".
+bool handleLine(char* text, int64_t readTime) {
+  static char* words[MAX_WORDS];
+  int count = splitWords(text, words);
+  if (count == 0) return true;
+  const char* command = words[0];
+  if (!std::strcmp(command, "quit")) return false;
+  if (!std::strcmp(command, "uci")) {
+    printIdentity();
+  } else if (!std::strcmp(command, "isready")) {
+    printLine("readyok");
+  } else if (!std::strcmp(command, "setoption")) {
+    setOptionCommand(words, count);
+  } else if (!std::strcmp(command, "ucinewgame")) {
+    newGameCommand();
+  } else if (!std::strcmp(command, "position")) {
+    positionCommand(words, count);
+  } else if (!std::strcmp(command, "go")) {
+    goCommand(words, count, readTime);
+    if (quitRequested) return false;
+  }
+  // Anything else, "stop" and "ponderhit" with no search among them, is passed over.
+  return true;
+}
+
+}  // namespace
+
+void runUciSession() {
+  gameLogsAtStart = gameLogsEnabled;
+  options = UciOptions{true, DEFAULT_MOVE_OVERHEAD, false, gameLogsAtStart};
+  haveHeldLine = false;
+  quitRequested = false;
+  gameLogUsed = false;
+  useUciSearchHooks();
+  // The console's prompt came before the token: its line ends here, so that
+  // "id name" starts a line of its own.
+  if (!xboardMode) printLine("");
+  printIdentity();
+  for (;;) {
+    int64_t readTime;
+    if (haveHeldLine) {
+      std::memcpy(line, heldLine, sizeof line);
+      haveHeldLine = false;
+      readTime = monotonicMilliseconds();
+    } else {
+      bool cut;
+      if (!readLine(cut)) break;
+      readTime = monotonicMilliseconds();
+      if (cut) {
+        printInfoString("a line of more than %d characters is not read", LINE_SIZE - 1);
+        continue;
+      }
+    }
+    if (!handleLine(line, readTime)) break;
+  }
+  // Back to what the other modes expect, for an in-process caller.
+  gameLogsEnabled = gameLogsAtStart;
+  useClassicThinkingHooks();
+}

@@ -1,0 +1,652 @@
+#include "driver/xboard2.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "board/attacks.h"
+#include "board/board.h"
+#include "board/makemove.h"
+#include "board/movegen.h"
+#include "book/book.h"
+#include "board/rules.h"
+#include "driver/commands.h"
+#include "driver/input.h"
+#include "driver/settings.h"
+#include "driver/turn.h"
+#include "driver/xboard2_search.h"
+#include "log/gamelog.h"
+#include "notation/fen.h"
+#include "notation/output.h"
+#include "notation/parse.h"
+#include "search/progress.h"
+#include "search/tt.h"
+
+Protocol2Caps protocol2Caps = {0, 0};
+
+namespace {
+
+const int LINE_SIZE = 1024;
+const int NO_COLOUR = -1;
+const int64_t START_CLOCK = 30000;
+
+// The front end's own state; the game is the engine's one board and side to move.
+struct Protocol2State {
+  int engineColour;       // the side the engine plays, NO_COLOUR in force mode
+  bool analysing;
+  bool analysisDue;       // the position changed, or a line stopped the analysis
+  bool editing;           // "edit" until "."
+  bool positionRefused;   // the last set-up was refused: no move until the next one
+  bool post;
+  bool bookEnabled;
+  bool quitRequested;
+  int hintPly;            // the game ply at which expectedReplyText() applies, -1 none
+  int tableMegabytes;     // the last "memory", 0 before any
+  int setUpWhiteEp, setUpBlackEp;  // the set-up's en-passant targets, for an undo to it
+  int64_t lineArrival;    // wall time the last line was read: a move's clock starts there
+};
+
+Protocol2State state;
+
+void resetState() {
+  state.engineColour = BLACK;
+  state.analysing = false;
+  state.analysisDue = false;
+  state.editing = false;
+  state.positionRefused = false;
+  state.post = true;
+  state.bookEnabled = true;
+  state.quitRequested = false;
+  state.hintPly = -1;
+  state.tableMegabytes = 0;
+  state.setUpWhiteEp = state.setUpBlackEp = -1;
+  state.lineArrival = 0;
+  protocol2Clock = Protocol2Clock{0, 0, 0, 0, START_CLOCK, START_CLOCK};
+}
+
+struct StateAtStartUp {
+  StateAtStartUp() { resetState(); }
+} stateAtStartUp;
+
+// ---- small readers ----
+
+const char* skipBlanks(const char* text) {
+  while (*text == ' ' || *text == '\t') text++;
+  return text;
+}
+
+// The first word of text into word (cut to size - 1); returns what follows it.
+const char* firstWord(const char* text, char* word, int size) {
+  text = skipBlanks(text);
+  int length = 0;
+  while (*text && *text != ' ' && *text != '\t') {
+    if (length < size - 1) word[length++] = *text;
+    text++;
+  }
+  word[length] = '\0';
+  return skipBlanks(text);
+}
+
+// A decimal integer of digits with an optional sign, held within the int range.
+bool readInteger(const char* text, int& value) {
+  errno = 0;
+  char* end;
+  long number = std::strtol(text, &end, 10);
+  if (end == text) return false;
+  if (number > INT_MAX) number = INT_MAX;
+  if (number < INT_MIN) number = INT_MIN;
+  value = (int)number;
+  return true;
+}
+
+// A number of seconds, whole or with a fraction, in centiseconds; false when none.
+bool readSeconds(const char* text, int64_t& centiseconds) {
+  char* end;
+  double seconds = std::strtod(text, &end);
+  if (end == text || !(seconds >= 0) || seconds > 1e9) return false;
+  centiseconds = (int64_t)(seconds * 100 + 0.5);
+  return true;
+}
+
+// "MIN" or "MIN:SEC", anything after it ignored, in centiseconds.
+bool readBaseTime(const char* text, int64_t& centiseconds) {
+  char* end;
+  long minutes = std::strtol(text, &end, 10);
+  if (end == text || minutes < 0 || minutes > 10000000) return false;
+  long seconds = 0;
+  if (*end == ':') {
+    const char* after = end + 1;
+    seconds = std::strtol(after, &end, 10);
+    if (end == after || seconds < 0 || seconds > 10000000) return false;
+  }
+  centiseconds = ((int64_t)minutes * 60 + seconds) * 100;
+  return true;
+}
+
+// Coordinate notation exactly: two squares and an optional promotion letter.
+bool looksLikeMove(const char* text) {
+  size_t length = std::strlen(text);
+  if (length != 4 && length != 5) return false;
+  for (int i = 0; i < 4; i += 2)
+    if (text[i] < 'a' || text[i] > 'h' || text[i + 1] < '1' || text[i + 1] > '8') return false;
+  return length == 4 || std::strchr("qrbn", text[4]);
+}
+
+// The move as the protocol writes it: with the letter of every promotion.
+void protocolMoveText(ScoredMove move, char* text) {
+  moveToAnnouncedText(move, text);
+  if (movePromotion(move.move) == QUEEN) std::strcpy(text + 4, "q");
+}
+
+// ---- the game ----
+
+void print(const char* format, const char* text) {
+  std::printf(format, text);
+  std::printf("\n");
+}
+
+// The result when the side to move has no legal move or a draw can be
+// claimed; "" while the game goes on.
+const char* gameResult() {
+  static MoveList moves;
+  moves.count = 0;
+  generateCaptures(1, sideToMove, moves);
+  generateQuietMoves(1, sideToMove, moves);
+  removeIllegalMoves(moves, 1, sideToMove);
+  if (moves.count == 0) {
+    if (!inCheck(sideToMove)) return "1/2-1/2 {Stalemate}";
+    return sideToMove ? "0-1 {Black mates}" : "1-0 {White mates}";
+  }
+  DrawReason reason = drawRuleReason();
+  if (!drawClaimHolds(reason)) return "";
+  switch (reason) {
+    case DrawByRepetition: return "1/2-1/2 {Draw by repetition}";
+    case DrawByMaterial: return "1/2-1/2 {Insufficient material}";
+    default: return "1/2-1/2 {Draw by fifty-move rule}";
+  }
+}
+
+bool positionCanBeSearched() {
+  return !state.positionRefused && positionIsPlayable(sideToMove) && gameResult()[0] == '\0';
+}
+
+void engineTurnIfDue() {
+  if (state.analysing || state.editing || state.engineColour != sideToMove) return;
+  if (state.positionRefused || !positionIsPlayable(sideToMove)) {
+    std::printf("Error (illegal position): go\n");
+    state.engineColour = NO_COLOUR;
+    return;
+  }
+  const char* result = gameResult();
+  if (result[0]) {
+    print("%s", result);
+    logLine(gameLog, "%s", result);
+    return;
+  }
+  if (board.gamePly >= MAX_GAME_PLY) {
+    std::printf("Error (game too long): go\n");
+    state.engineColour = NO_COLOUR;
+    return;
+  }
+  logBoard(gameLog);
+  Protocol2SearchEnd end = searchEngineMove(sideToMove, state.lineArrival, state.bookEnabled);
+  if (end == SearchStoppedByLine) return;  // a "force", "new", "quit"... came first
+  ScoredMove best = pvTable[1][1];
+  char text[8];
+  protocolMoveText(best, text);
+  playGameMove(best, sideToMove);
+  sideToMove = 1 - sideToMove;
+  print("move %s", text);
+  logLine(gameLog, "My move: %s", text);
+  state.hintPly = board.gamePly;
+  result = gameResult();
+  if (result[0]) {
+    print("%s", result);
+    logLine(gameLog, "%s", result);
+  }
+}
+
+void playUserMove(const char* text) {
+  ScoredMove parsed, legal;
+  bool ok = !state.positionRefused && looksLikeMove(text) && positionIsPlayable(sideToMove) &&
+            board.gamePly < MAX_GAME_PLY && parseCoordinateMove(text, 1, sideToMove, parsed);
+  if (ok) {
+    static MoveList moves;
+    moves.count = 0;
+    generateCaptures(1, sideToMove, moves);
+    generateQuietMoves(1, sideToMove, moves);
+    removeIllegalMoves(moves, 1, sideToMove);
+    ok = false;
+    for (int i = 0; i < moves.count && !ok; i++) {
+      Move m = moves.moves[i].move;
+      if (moveFrom(m) == moveFrom(parsed.move) && moveTo(m) == moveTo(parsed.move) &&
+          movePromotion(m) == movePromotion(parsed.move)) {
+        legal = moves.moves[i];
+        ok = true;
+      }
+    }
+  }
+  if (!ok) {
+    print("Illegal move: %s", text);
+    logLine(gameLog, "Illegal move: %s", text);
+    return;
+  }
+  playGameMove(legal, sideToMove);
+  sideToMove = 1 - sideToMove;
+  state.analysisDue = true;
+  engineTurnIfDue();
+}
+
+void takeBack(int moves, const char* command) {
+  if (board.gamePly < moves) {
+    print("Error (command not legal now): %s", command);
+    return;
+  }
+  for (int i = 0; i < moves; i++) undoGameMove();
+  if (board.gamePly == 0) {
+    board.whiteEpSquare[1] = state.setUpWhiteEp;
+    board.blackEpSquare[1] = state.setUpBlackEp;
+  }
+  state.analysisDue = true;
+}
+
+// ---- the commands ----
+
+void features(const char* arguments) {
+  int version = 0;
+  if (!readInteger(arguments, version) || version < 2) return;
+  std::printf(
+      "feature ping=1 setboard=1 usermove=1 time=1 draw=0 sigint=0 sigterm=0 reuse=1 analyze=1 "
+      "colors=0 san=0 memory=1 playother=0 pause=0 nps=0 debug=0 smp=0 variants=\"normal\" "
+      "myname=\"Zerdo 2.2.3\"\n");
+  std::printf("feature option=\"Game logs -check %d\"\n", gameLogsEnabled ? 1 : 0);
+  std::printf("feature option=\"Book -check %d\"\n", state.bookEnabled ? 1 : 0);
+  std::printf("feature done=1\n");
+}
+
+void nothing(const char*) {}
+
+void newGame(const char*) {
+  startNewGameLog(gameLog);
+  resetBoard();
+  computeDerivedState();
+  sideToMove = WHITE;
+  // Analysis stays on, and plays neither side.
+  state.engineColour = state.analysing ? NO_COLOUR : BLACK;
+  state.editing = false;
+  state.positionRefused = false;
+  state.hintPly = -1;
+  state.setUpWhiteEp = state.setUpBlackEp = -1;
+  state.analysisDue = true;
+  protocol2Clock.depthLimit = 0;
+  protocol2Clock.ownTime = protocol2Clock.opponentTime = START_CLOCK;
+}
+
+void variant(const char* arguments) {
+  char name[64];
+  firstWord(arguments, name, sizeof name);
+  if (std::strcmp(name, "normal")) print("Error (unsupported variant): %s", name);
+}
+
+void quit(const char*) { state.quitRequested = true; }
+void force(const char*) { state.engineColour = NO_COLOUR; }
+
+void go(const char*) {
+  state.engineColour = sideToMove;
+  engineTurnIfDue();
+}
+
+void playWhite(const char*) {
+  sideToMove = WHITE;
+  state.engineColour = BLACK;
+}
+
+void playBlack(const char*) {
+  sideToMove = BLACK;
+  state.engineColour = WHITE;
+}
+
+void level(const char* arguments) {
+  char moves[32], base[32], increment[32];
+  const char* rest = firstWord(arguments, moves, sizeof moves);
+  rest = firstWord(rest, base, sizeof base);
+  firstWord(rest, increment, sizeof increment);
+  int movesPerControl;
+  int64_t baseTime, incrementTime;
+  if (!readInteger(moves, movesPerControl) || movesPerControl < 0 || !readBaseTime(base, baseTime) ||
+      !readSeconds(increment, incrementTime)) {
+    std::printf("Error (bad time control): level %s\n", arguments);
+    return;
+  }
+  protocol2Clock.movesPerControl = movesPerControl;
+  protocol2Clock.increment = incrementTime;
+  protocol2Clock.timePerMove = 0;
+  protocol2Clock.ownTime = protocol2Clock.opponentTime = baseTime;
+}
+
+void secondsPerMove(const char* arguments) {
+  int64_t time;
+  if (!readSeconds(arguments, time)) {
+    std::printf("Error (bad time control): st %s\n", arguments);
+    return;
+  }
+  protocol2Clock.timePerMove = time;
+}
+
+void depthLimit(const char* arguments) {
+  int depth;
+  if (!readInteger(arguments, depth) || depth < 0) {
+    std::printf("Error (bad depth): sd %s\n", arguments);
+    return;
+  }
+  protocol2Clock.depthLimit = depth;
+}
+
+void clockValue(const char* arguments, int64_t& clock, const char* command) {
+  int value;
+  if (!readInteger(arguments, value)) {
+    std::printf("Error (bad time): %s %s\n", command, arguments);
+    return;
+  }
+  clock = value;
+}
+
+void ownTimeCommand(const char* arguments) { clockValue(arguments, protocol2Clock.ownTime, "time"); }
+void opponentTimeCommand(const char* arguments) {
+  clockValue(arguments, protocol2Clock.opponentTime, "otim");
+}
+
+void userMove(const char* arguments) {
+  char move[16];
+  firstWord(arguments, move, sizeof move);
+  playUserMove(move);
+}
+
+void ping(const char* arguments) {
+  int number = 0;
+  readInteger(arguments, number);
+  std::printf("pong %d\n", number);
+}
+
+void result(const char*) { state.engineColour = NO_COLOUR; }
+
+void setBoard(const char* arguments) {
+  char fen[LINE_SIZE];
+  std::snprintf(fen, sizeof fen, "%s", arguments);
+  // Blanks at the end of the line are not a seventh field.
+  for (size_t n = std::strlen(fen); n > 0 && (fen[n - 1] == ' ' || fen[n - 1] == '\t'); n--)
+    fen[n - 1] = '\0';
+  int side = sideToMove;
+  const char* error = "";
+  if (!setUpFen(fen, side, error)) {
+    std::printf("tellusererror Illegal position\n");
+    logLine(gameLog, "Illegal position (%s): %s", error, fen);
+    state.positionRefused = true;
+    return;
+  }
+  sideToMove = side;
+  state.positionRefused = false;
+  state.hintPly = -1;
+  state.setUpWhiteEp = board.whiteEpSquare[1];
+  state.setUpBlackEp = board.blackEpSquare[1];
+  state.analysisDue = true;
+}
+
+// The sub-commands are those of the old dialect's edit mode, White's men first.
+void edit(const char*) {
+  state.editing = true;
+  editPlacesWhite = true;
+}
+
+void hint(const char*) {
+  if (state.hintPly == board.gamePly && expectedReplyText()[0])
+    print("Hint: %s", expectedReplyText());
+}
+
+// The book's moves of the position with their shares, each line led by a
+// blank as the protocol asks, and an empty line after them.
+void book(const char*) {
+  static MoveList moves;
+  moves.count = 0;
+  generateCaptures(1, sideToMove, moves);
+  generateQuietMoves(1, sideToMove, moves);
+  removeIllegalMoves(moves, 1, sideToMove);
+  int64_t sum = 0;
+  for (int i = 0; i < moves.count; i++) {
+    makeMove(1, moves.moves[i], sideToMove);
+    int32_t weight = bookLoaded ? bookWeight(board.hashKey, sideToMove) : 0;
+    unmakeMove(1, moves.moves[i], sideToMove);
+    moves.moves[i].score = weight > 0 ? weight : 0;
+    sum += moves.moves[i].score;
+  }
+  if (sum == 0) std::printf(" no book moves\n");
+  for (int shown = 0; sum > 0 && shown < moves.count; shown++) {
+    int best = shown;
+    for (int i = shown + 1; i < moves.count; i++)
+      if (moves.moves[i].score > moves.moves[best].score) best = i;
+    ScoredMove swap = moves.moves[shown];
+    moves.moves[shown] = moves.moves[best];
+    moves.moves[best] = swap;
+    if (moves.moves[shown].score == 0) break;
+    char text[8];
+    protocolMoveText(moves.moves[shown], text);
+    std::printf(" %s %d%%\n", text, (int)(moves.moves[shown].score * 100 / sum));
+  }
+  std::printf("\n");
+}
+void undo(const char*) { takeBack(1, "undo"); }
+void retract(const char*) { takeBack(2, "remove"); }
+void post(const char*) { state.post = true; }
+void noPost(const char*) { state.post = false; }
+
+void analyze(const char*) {
+  state.analysing = true;
+  state.analysisDue = true;
+  state.engineColour = NO_COLOUR;
+}
+
+void exitAnalysis(const char*) { state.analysing = false; }
+
+void memory(const char* arguments) {
+  int megabytes;
+  if (!readInteger(arguments, megabytes) || megabytes < 1) {
+    std::printf("Error (bad size): memory %s\n", arguments);
+    return;
+  }
+  if (megabytes > MAX_TABLE_WIDTH) megabytes = MAX_TABLE_WIDTH;
+  if (protocol2Caps.tableMegabytes > 0 && megabytes > protocol2Caps.tableMegabytes)
+    megabytes = protocol2Caps.tableMegabytes;
+  if (megabytes == state.tableMegabytes) return;
+  // The table takes the largest power of two within the width; the old one stays when that fails.
+  if (createTranspositionTable(megabytes)) state.tableMegabytes = megabytes;
+  else std::printf("Error (out of memory): memory %s\n", arguments);
+}
+
+void option(const char* arguments) {
+  const char* equals = std::strchr(arguments, '=');
+  char name[64];
+  int length = equals ? (int)(equals - arguments) : (int)std::strlen(arguments);
+  std::snprintf(name, sizeof name, "%.*s", length, arguments);
+  int value = 0;
+  bool hasValue = equals && readInteger(equals + 1, value) && (value == 0 || value == 1);
+  if (!std::strcmp(name, "Game logs") && hasValue) {
+    gameLogsEnabled = value == 1;
+  } else if (!std::strcmp(name, "Book") && hasValue) {
+    state.bookEnabled = value == 1;
+  } else {
+    print("Error (unknown option): %s", arguments);
+  }
+}
+
+// How a command meets a search in progress.
+enum DuringSearch {
+  RunsAlongside,  // performed at once, the search goes on
+  StopsSearch,    // the search ends without a move; the loop performs it
+  PongAfterMove,  // "ping": at once in analysis, after the move when the engine is on move
+  MovesNow,       // "?"
+};
+
+struct Protocol2Command {
+  const char* name;
+  void (*handle)(const char* arguments);
+  DuringSearch duringSearch;
+};
+
+const Protocol2Command commands[] = {
+    {"xboard", nothing, RunsAlongside},
+    {"protover", features, RunsAlongside},
+    {"accepted", nothing, RunsAlongside},
+    {"rejected", nothing, RunsAlongside},
+    {"new", newGame, StopsSearch},
+    {"variant", variant, RunsAlongside},
+    {"quit", quit, StopsSearch},
+    {"random", nothing, RunsAlongside},
+    {"force", force, StopsSearch},
+    {"go", go, StopsSearch},
+    {"white", playWhite, StopsSearch},
+    {"black", playBlack, StopsSearch},
+    {"level", level, RunsAlongside},
+    {"st", secondsPerMove, RunsAlongside},
+    {"sd", depthLimit, RunsAlongside},
+    {"time", ownTimeCommand, RunsAlongside},
+    {"otim", opponentTimeCommand, RunsAlongside},
+    {"usermove", userMove, StopsSearch},
+    {"?", nothing, MovesNow},
+    {"ping", ping, PongAfterMove},
+    {"draw", nothing, RunsAlongside},  // declined by saying nothing
+    {"result", result, StopsSearch},
+    {"setboard", setBoard, StopsSearch},
+    {"edit", edit, StopsSearch},
+    {"hint", hint, RunsAlongside},
+    {"bk", book, RunsAlongside},
+    {"undo", undo, StopsSearch},
+    {"remove", retract, StopsSearch},
+    {"hard", nothing, RunsAlongside},
+    {"easy", nothing, RunsAlongside},
+    {"post", post, RunsAlongside},
+    {"nopost", noPost, RunsAlongside},
+    {"analyze", analyze, StopsSearch},
+    {"exit", exitAnalysis, StopsSearch},
+    {".", nothing, RunsAlongside},  // the status line is the search's; nothing outside one
+    {"name", nothing, RunsAlongside},
+    {"rating", nothing, RunsAlongside},
+    {"ics", nothing, RunsAlongside},
+    {"computer", nothing, RunsAlongside},
+    {"cores", nothing, RunsAlongside},
+    {"memory", memory, StopsSearch},
+    {"option", option, RunsAlongside},
+};
+
+const Protocol2Command* findCommand(const char* word) {
+  for (const Protocol2Command& c : commands)
+    if (!std::strcmp(c.name, word)) return &c;
+  return nullptr;
+}
+
+void editLine(const char* line) {
+  char reply[TEXT_SIZE];
+  editCommand(line, reply);
+  if (!std::strcmp(line, ".")) {
+    state.editing = false;
+    state.positionRefused = false;
+    state.hintPly = -1;
+    state.setUpWhiteEp = state.setUpBlackEp = -1;
+    state.analysisDue = true;
+  }
+}
+
+void handleLine(const char* line) {
+  logLine(gameLog, "entree: %s", line);
+  char word[64];
+  const char* arguments = firstWord(line, word, sizeof word);
+  // "ping" and "quit" are no edit sub-commands: an interface must get its pong.
+  if (state.editing && std::strcmp(word, "ping") && std::strcmp(word, "quit")) {
+    editLine(line);
+    return;
+  }
+  const Protocol2Command* command = findCommand(word);
+  if (command) {
+    command->handle(arguments);
+  } else if (looksLikeMove(word)) {
+    playUserMove(word);  // a move sent without "usermove"
+  } else {
+    print("Error (unknown command): %s", word);
+  }
+}
+
+}  // namespace
+
+// ---- services for the searches ----
+
+bool readProtocol2Line(char* line, int size) {
+  for (;;) {
+    int length = 0, c;
+    while ((c = inputReadChar()) != INPUT_EOF && c != '\n')
+      if (c != '\r' && c != 0 && length < size - 1) line[length++] = (char)c;
+    line[length] = '\0';
+    state.lineArrival = wallClockCentiseconds();
+    if (*skipBlanks(line)) return true;
+    if (c == INPUT_EOF) return false;
+  }
+}
+
+LineDuringSearch handleLineDuringSearch(char* line, bool analysing) {
+  if (state.editing) return LineStops;
+  char word[64];
+  firstWord(line, word, sizeof word);
+  const Protocol2Command* command = findCommand(word);
+  if (!command) {
+    if (looksLikeMove(word)) return LineStops;
+    handleLine(line);  // its error line
+    return LineHandled;
+  }
+  switch (command->duringSearch) {
+    case RunsAlongside:
+      if (!std::strcmp(word, ".")) {
+        logLine(gameLog, "entree: %s", line);
+        if (analysing) printAnalysisStatus();
+      } else {
+        handleLine(line);
+      }
+      return LineHandled;
+    case PongAfterMove:
+      if (!analysing) return LineWaits;
+      handleLine(line);
+      return LineHandled;
+    case MovesNow:
+      logLine(gameLog, "entree: %s", line);
+      return LineMoveNow;
+    case StopsSearch:
+      return LineStops;
+  }
+  return LineStops;
+}
+
+bool thinkingLinesWanted() { return state.post; }
+
+int32_t searchDepthCap() { return protocol2Caps.depth; }
+
+bool protocol2Requested(int argc, char** argv) {
+  for (int i = 1; i < argc; i++)
+    if (!std::strcmp(argv[i], "-x")) return true;
+  return false;
+}
+
+void resetProtocol2State() { resetState(); }
+
+void runProtocol2Loop() {
+  char line[LINE_SIZE];
+  while (!state.quitRequested) {
+    std::fflush(stdout);
+    if (state.analysing && state.analysisDue && !state.editing) {
+      state.analysisDue = false;
+      if (positionCanBeSearched() && analysePosition(sideToMove) == SearchStoppedByLine)
+        state.analysisDue = true;  // the same position is searched again after the line
+    }
+    if (!takeKeptLine(line, sizeof line) && !readProtocol2Line(line, sizeof line)) break;
+    handleLine(line);
+  }
+  std::fflush(stdout);
+}

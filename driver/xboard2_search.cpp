@@ -1,0 +1,332 @@
+#include "driver/xboard2_search.h"
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "board/attacks.h"
+#include "board/board.h"
+#include "board/makemove.h"
+#include "board/movegen.h"
+#include "driver/input.h"
+#include "log/gamelog.h"
+#include "notation/output.h"
+#include "search/limits.h"
+#include "search/progress.h"
+#include "search/root.h"
+#include "search/timeman.h"
+#include "search/tt.h"
+
+Protocol2Clock protocol2Clock = {0, 0, 0, 0, 30000, 30000};
+
+namespace {
+
+// Time for the move to reach the interface, kept off every allotment.
+const int64_t MOVE_OVERHEAD = 5;
+// Moves still to play when the whole game is one period.
+const int SUDDEN_DEATH_MOVES = 30;
+const int LINE_SIZE = 1024;
+// The protocol's mate scores: 100000 + N for a mate in N moves.
+const int PROTOCOL_MATE = 100000;
+const int MATE_THRESHOLD = 29949;
+
+enum StopReason { NotStopped, StoppedForMoveNow, StoppedByLine };
+
+struct SearchSession {
+  bool analysing;
+  StopReason stop;
+  bool lineKept;        // a line waits for the loop (it stopped the search, or waits for the move)
+  bool inputExhausted;  // the end of input was read during this search
+  int side;
+  int depth, moveIndex, moveCount;  // the root move being searched, for "stat01:"
+  char keptLine[LINE_SIZE];
+};
+
+SearchSession session;
+char expectedReply[8];
+
+inline MoveList& rootList() { return board.moveLists[1]; }
+
+// The legal move of the position at ply with the squares and promotion of move.
+bool findLegalMove(Move move, int ply, int side, ScoredMove& legal) {
+  static MoveList moves;
+  moves.count = 0;
+  generateCaptures(ply, side, moves);
+  generateQuietMoves(ply, side, moves);
+  for (int i = 0; i < moves.count; i++) {
+    Move m = moves.moves[i].move;
+    if (moveFrom(m) != moveFrom(move) || moveTo(m) != moveTo(move) ||
+        movePromotion(m) != movePromotion(move))
+      continue;
+    makeMove(ply, moves.moves[i], side);
+    bool exposesKing = inCheck(side) != 0;
+    unmakeMove(ply, moves.moves[i], side);
+    if (exposesKing) return false;
+    legal = moves.moves[i];
+    return true;
+  }
+  return false;
+}
+
+bool sideIsMated(int ply, int side) {
+  if (!inCheck(side)) return false;
+  static MoveList moves;
+  moves.count = 0;
+  generateCaptures(ply, side, moves);
+  generateQuietMoves(ply, side, moves);
+  removeIllegalMoves(moves, ply, side);
+  return moves.count == 0;
+}
+
+// The best line as far as its moves are legal one after the other from the
+// root: the table's row may hold entries of earlier searches beyond the line
+// found. The moves are tried on the board and taken back; nothing of the
+// search's table is read.
+struct LegalLine {
+  int length;
+  bool endsInMate;
+  Move second;  // the reply the line expects, 0 when there is none
+  char text[PV_TEXT_SIZE];
+};
+
+void walkBestLine(int side, LegalLine& line) {
+  line.length = 0;
+  line.endsInMate = false;
+  line.second = 0;
+  line.text[0] = '\0';
+  int wanted = pvEnd[1];
+  // makeMove at ply p writes the en-passant slots of ply p + 1.
+  if (wanted > MAX_PLY - 2) wanted = MAX_PLY - 2;
+  ScoredMove played[MAX_PLY];
+  int mover = side;
+  char* end = line.text;
+  while (line.length < wanted) {
+    int ply = 1 + line.length;
+    ScoredMove legal;
+    if (!findLegalMove(pvTable[1][ply].move, ply, mover, legal)) break;
+    makeMove(ply, legal, mover);
+    played[line.length++] = legal;
+    if (line.length == 2) line.second = legal.move;
+    if (end != line.text) *end++ = ' ';
+    moveToAnnouncedText(legal, end);
+    end += std::strlen(end);
+    mover = 1 - mover;
+  }
+  line.endsInMate = line.length > 0 && sideIsMated(1 + line.length, mover);
+  for (int i = line.length - 1; i >= 0; i--) {
+    mover = 1 - mover;
+    unmakeMove(1 + i, played[i], mover);
+  }
+}
+
+// The score as the protocol shows it: mates as 100000 + N moves, mated as -100000 - N.
+int protocolScore(int score, int depth, const LegalLine& line) {
+  if (score > MATE_THRESHOLD) {
+    int moves = line.endsInMate ? (line.length + 1) / 2 : (depth + 1) / 2;
+    return PROTOCOL_MATE + (moves > 0 ? moves : 1);
+  }
+  if (score < -MATE_THRESHOLD) {
+    int moves = line.endsInMate ? line.length / 2 : depth / 2;
+    return -PROTOCOL_MATE - (moves > 0 ? moves : 1);
+  }
+  return score;
+}
+
+// Once the search is told to stop, nothing more is printed for it: after
+// "?" no line of a lower depth may follow the last one.
+bool reportsWanted() { return session.stop == NotStopped && thinkingLinesWanted(); }
+
+void printSearchLine(int depth, int score, const char* text, const char* mark) {
+  char out[PV_TEXT_SIZE + 80];
+  std::snprintf(out, sizeof out, "%d %d %lld %lld %s%s", depth, score, (long long)searchElapsed(),
+                (long long)nodeCount, text, mark);
+  std::printf("%s\n", out);
+  logLine(gameLog, "%s", out);
+}
+
+void onRootMove(int depth, int moveIndex, int moveCount) {
+  session.depth = depth;
+  session.moveIndex = moveIndex;
+  session.moveCount = moveCount;
+}
+
+void onNewBestLine(int depth) {
+  if (!reportsWanted()) return;
+  LegalLine line;
+  walkBestLine(session.side, line);
+  printSearchLine(depth, protocolScore(pvTable[1][1].score, depth, line), line.text, "");
+}
+
+void onFailHigh(int depth, const char* moveText) {
+  if (!reportsWanted()) return;
+  LegalLine none = {0, false, 0, ""};
+  printSearchLine(depth, protocolScore(root_score, depth, none), moveText, "!");
+}
+
+void onFailLow(int depth, const char* moveText) {
+  if (!reportsWanted()) return;
+  LegalLine none = {0, false, 0, ""};
+  printSearchLine(depth, protocolScore(root_score, depth, none), moveText, "?");
+}
+
+void onQuietEvent(int) {}
+
+void keepLine(const char* line) {
+  std::snprintf(session.keptLine, sizeof session.keptLine, "%s", line);
+  session.lineKept = true;
+}
+
+// Every 256 nodes: a line that has arrived is read and handled here when it
+// can be; one that needs the loop stops the search, or (a "ping" while the
+// engine is on move) waits for the move.
+bool onPollInput() {
+  if (session.stop != NotStopped || session.lineKept || session.inputExhausted) return false;
+  if (!inputPending()) return false;
+  char line[LINE_SIZE];
+  if (!readProtocol2Line(line, sizeof line)) {
+    // Nobody is left to read an analysis; a move is still searched and sent.
+    session.inputExhausted = true;
+    if (!session.analysing) return false;
+    session.stop = StoppedByLine;
+    return true;
+  }
+  switch (handleLineDuringSearch(line, session.analysing)) {
+    case LineHandled:
+      return false;
+    case LineMoveNow:
+      if (session.analysing) return false;
+      session.stop = StoppedForMoveNow;
+      return true;
+    case LineWaits:
+      keepLine(line);
+      return false;
+    case LineStops:
+      keepLine(line);
+      session.stop = StoppedByLine;
+      return true;
+  }
+  return false;
+}
+
+// A search interrupted by a signal alone goes on with the next depth.
+bool onInterrupted(int) { return session.stop == NotStopped; }
+
+void startSession(int side, bool analysing, int64_t startTime) {
+  session.analysing = analysing;
+  session.stop = NotStopped;
+  session.lineKept = false;
+  session.inputExhausted = false;
+  session.side = side;
+  session.depth = 1;
+  session.moveIndex = 0;
+  session.moveCount = 0;
+  expectedReply[0] = '\0';
+
+  resetSearchLimits();
+  searchLimits.clock = wallClockCentiseconds;
+  searchLimits.startTime = startTime;
+  searchHooks.rootMoveStarted = onRootMove;
+  searchHooks.newBestLine = onNewBestLine;
+  searchHooks.failHigh = onFailHigh;
+  searchHooks.failLow = onFailLow;
+  searchHooks.mateFound = onQuietEvent;
+  searchHooks.pollInput = onPollInput;
+  searchHooks.continueAfterInterruption = onInterrupted;
+  searchHooks.iterationDone = onQuietEvent;
+  // No search reuses entries of an earlier position's search.
+  clearTranspositionTable();
+}
+
+// The best move must be a legal move of this position: a search stopped
+// before its first root move was done leaves the table's row as it was.
+void makeBestMoveLegal(int side) {
+  MoveList& list = rootList();
+  for (int i = 0; i < list.count; i++)
+    if (list.moves[i].move == pvTable[1][1].move) return;
+  ScoredMove legal;
+  if (findLegalMove(pvTable[1][1].move, 1, side, legal)) {
+    pvTable[1][1] = legal;
+    return;
+  }
+  if (list.count > 0) pvTable[1][1] = list.moves[0];
+  pvEnd[1] = 1;
+}
+
+}  // namespace
+
+int64_t wallClockCentiseconds() {
+  timespec now;
+  if (clock_gettime(CLOCK_MONOTONIC, &now) != 0) return 0;
+  return (int64_t)now.tv_sec * 100 + now.tv_nsec / 10000000;
+}
+
+void computeProtocol2Allotment(int gamePly, int64_t& allotted, int64_t& maximum) {
+  const Protocol2Clock& c = protocol2Clock;
+  if (c.timePerMove > 0) {
+    allotted = c.timePerMove > MOVE_OVERHEAD + 1 ? c.timePerMove - MOVE_OVERHEAD : 1;
+    maximum = allotted;
+    return;
+  }
+  int64_t left = c.ownTime - MOVE_OVERHEAD;
+  if (left < 1) left = 1;
+  int movesToGo = SUDDEN_DEATH_MOVES;
+  if (c.movesPerControl > 0) movesToGo = c.movesPerControl - (gamePly / 2) % c.movesPerControl;
+  if (movesToGo < 1) movesToGo = 1;
+  // The increment comes back after the move: most of it may be spent now.
+  int64_t cap = left - left / 4;
+  allotted = left / movesToGo + c.increment * 3 / 4;
+  if (allotted > cap) allotted = cap;
+  if (allotted < 1) allotted = 1;
+  maximum = cap > allotted ? cap : allotted;
+}
+
+Protocol2SearchEnd searchEngineMove(int side, int64_t moveStart, bool useBook) {
+  startSession(side, false, moveStart);
+  int64_t allotted, maximum;
+  computeProtocol2Allotment(board.gamePly, allotted, maximum);
+  searchLimits.allottedTime = allotted;
+  searchLimits.maximumTime = maximum;
+  searchLimits.depthLimit = protocol2Clock.depthLimit;
+  int32_t cap = searchDepthCap();
+  if (cap > 0 && (searchLimits.depthLimit == 0 || searchLimits.depthLimit > cap)) searchLimits.depthLimit = cap;
+  searchLimits.useBook = useBook;
+  int result = think(side);
+  if (session.stop == StoppedByLine) return SearchStoppedByLine;
+  makeBestMoveLegal(side);
+  if (result != BOOK_MOVE_RESULT) {
+    LegalLine line;
+    walkBestLine(side, line);
+    if (line.second) moveToAnnouncedText(ScoredMove{line.second, 0}, expectedReply);
+  }
+  return session.stop == StoppedForMoveNow ? SearchMovedNow : SearchRanOut;
+}
+
+Protocol2SearchEnd analysePosition(int side) {
+  startSession(side, true, -1);
+  searchLimits.infinite = true;
+  searchLimits.allottedTime = NO_TIME_LIMIT;
+  searchLimits.useBook = false;
+  searchLimits.depthLimit = searchDepthCap();
+  think(side);
+  return session.stop == StoppedByLine ? SearchStoppedByLine : SearchRanOut;
+}
+
+bool takeKeptLine(char* line, int size) {
+  if (!session.lineKept) return false;
+  session.lineKept = false;
+  std::snprintf(line, size, "%s", session.keptLine);
+  return true;
+}
+
+const char* expectedReplyText() { return expectedReply; }
+
+// "." during analysis: the search's progress.
+void printAnalysisStatus() {
+  char move[8] = "";
+  MoveList& list = rootList();
+  if (session.moveIndex >= 0 && session.moveIndex < list.count)
+    moveToAnnouncedText(list.moves[session.moveIndex], move);
+  int left = session.moveCount - session.moveIndex - 1;
+  std::printf("stat01: %lld %lld %d %d %d %s\n", (long long)searchElapsed(), (long long)nodeCount,
+              session.depth, left > 0 ? left : 0, session.moveCount, move);
+}

@@ -1,0 +1,501 @@
+// Black-box tests of the UCI front end: build/zerdo driven through standard
+// input, in a fresh directory each, after the token "uci".
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "blackbox_support.h"
+#include "driver_blackbox_helpers.h"
+
+using namespace zerdo_bb;
+
+namespace {
+
+const char kIdentity[] =
+    "id name Zerdo 2.2.3\n"
+    "id author the Zerdo developers\n"
+    "option name Hash type spin default 1 min 1 max 2047\n"
+    "option name Clear Hash type button\n"
+    "option name OwnBook type check default true\n"
+    "option name Move Overhead type spin default 50 min 0 max 5000\n"
+    "option name Ponder type check default false\n"
+    "option name Game Log type check default true\n"
+    "uciok\n";
+
+// What the engine printed after its answer to the first "uci".
+std::string afterUciok(const std::string& out) {
+  size_t at = out.find("uciok\n");
+  if (at == std::string::npos) {
+    ADD_FAILURE() << "no uciok in:\n" << out;
+    return out;
+  }
+  return out.substr(at + 6);
+}
+
+std::vector<std::string> linesAfterUciok(const std::string& out) { return splitLines(afterUciok(out)); }
+
+std::vector<std::string> linesStartingWith(const std::vector<std::string>& lines, const std::string& start) {
+  std::vector<std::string> found;
+  for (const std::string& l : lines)
+    if (l.compare(0, start.size(), start) == 0) found.push_back(l);
+  return found;
+}
+
+// The value after a keyword of an info line ("nodes", "depth"), or -1.
+long long infoValue(const std::string& infoLine, const std::string& keyword) {
+  size_t at = infoLine.find(" " + keyword + " ");
+  if (at == std::string::npos) return -1;
+  return std::atoll(infoLine.c_str() + at + keyword.size() + 2);
+}
+
+// A whole session with its input given at once; the end of input ends it
+// as "quit" does, so the input ends with "quit" after its last search has
+// been waited for (see UciProcess for sessions that must wait).
+BlackBoxResult runUci(const std::string& input, const BlackBoxDir* dir = nullptr) {
+  if (dir) return runZerdoIn(*dir, "uci\n" + input);
+  return runZerdo("uci\n" + input);
+}
+
+// A running engine in UCI mode, fed line by line.
+class UciProcess {
+ public:
+  explicit UciProcess(const BlackBoxDir& dir, std::vector<std::string> args = {"-h", "1"}) : dir_(dir) {
+    started_ = process_.start(dir, ZERDO_BINARY, args);
+    send("uci");
+    EXPECT_TRUE(waitFor("uciok\n")) << process_.out();
+  }
+  void send(const std::string& line) { process_.send(line + "\n"); }
+  // Waits until the output after the handshake holds `text` `count` times.
+  bool waitFor(const std::string& text, int count = 1) {
+    size_t from = 0;
+    for (int i = 0; i < count; i++) {
+      if (!process_.waitForOutput(text, from)) return false;
+      from = process_.out().find(text, from) + text.size();
+    }
+    return true;
+  }
+  std::string out() const { return afterUciok(process_.out()); }
+  BlackBoxResult finish() { return process_.finish(dir_); }
+  bool started() const { return started_; }
+
+ private:
+  const BlackBoxDir& dir_;
+  BlackBoxProcess process_;
+  bool started_ = false;
+};
+
+// A search that ends by itself, waited for, then "quit".
+BlackBoxResult searchAndQuit(const std::string& commands, int bestmoves = 1) {
+  BlackBoxDir dir;
+  UciProcess engine(dir);
+  engine.send(commands);
+  EXPECT_TRUE(engine.waitFor("bestmove ", bestmoves)) << engine.out();
+  engine.send("quit");
+  return engine.finish();
+}
+
+std::vector<std::string> splitWords(const std::string& text) {
+  std::vector<std::string> words;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find(' ', at);
+    if (end == std::string::npos) end = text.size();
+    if (end > at) words.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  return words;
+}
+
+std::string bestMoveOf(const std::string& out) {
+  std::vector<std::string> moves = linesStartingWith(splitLines(out), "bestmove ");
+  if (moves.empty()) return "";
+  std::string m = moves.back().substr(9);
+  return m.substr(0, m.find(' '));
+}
+
+TEST(UciHandshake, TheTokenUciAnswersWithTheIdentityAndTheOptions) {
+  BlackBoxResult r = runUci("isready\nuci\nquit\n");
+  ASSERT_TRUE(r.exitedWith(0)) << r.describe();
+  // The console prompt of the token ends on its own line.
+  EXPECT_EQ(afterStartup(r.out), std::string("Blanc (1): \n") + kIdentity + "readyok\n" + kIdentity);
+  EXPECT_EQ(r.err, "Could not open book file.\n");
+}
+
+TEST(UciHandshake, AfterXboardNoPromptComesFirstAndUnknownInputIsPassedOver) {
+  BlackBoxResult r = runZerdo("xboard\nuci\n\n   \nxyzzy 12\nstop\nponderhit\ndebug on\nregister later\nisready\n");
+  ASSERT_TRUE(r.exitedWith(0)) << r.describe();
+  EXPECT_EQ(afterXboard(r.out), std::string(kIdentity) + "readyok\n");
+}
+
+TEST(UciHandshake, OptionDefaultsFollowTheCommandLine) {
+  BlackBoxResult r = runZerdo("uci\nquit\n", {"-h", "16"});
+  EXPECT_NE(r.out.find("option name Hash type spin default 16 min 1 max 2047\n"), std::string::npos) << r.out;
+  BlackBoxResult quiet = runZerdo("uci\nposition startpos\ngo depth 1\nisready\nquit\n", {"-h", "1", "-n"});
+  EXPECT_NE(quiet.out.find("option name Game Log type check default false\n"), std::string::npos) << quiet.out;
+  EXPECT_TRUE(quiet.files.empty());
+}
+
+TEST(UciOptions, NamesOfSeveralWordsValuesAndClamping) {
+  struct Case {
+    std::string input;
+    std::string reply;  // what follows the handshake, before "readyok"
+  } cases[] = {
+      {"setoption name Hash value 0", "info string Hash: 1 MB, 65536 positions\n"},
+      {"setoption name hash value -40", "info string Hash: 1 MB, 65536 positions\n"},
+      {"setoption name Hash value 4", "info string Hash: 4 MB, 262144 positions\n"},
+      {"setoption name Hash value 5", "info string Hash: 4 MB, 262144 positions\n"},
+      {"setoption name Hash value lots", "info string Hash wants a number of megabytes, not \"lots\"\n"},
+      {"setoption name Clear Hash", ""},
+      {"setoption name clear   hash", ""},
+      {"setoption name OwnBook value false", ""},
+      {"setoption name OwnBook value maybe", "info string OwnBook wants true or false, not \"maybe\"\n"},
+      {"setoption name Move Overhead value 99999999999999999999", ""},
+      {"setoption name Move Overhead value soon",
+       "info string Move Overhead wants a number of milliseconds, not \"soon\"\n"},
+      {"setoption name Ponder value true", ""},
+      {"setoption name Game Log value TRUE", ""},
+      {"setoption name No Such Thing value 1", "info string no such option: No Such Thing\n"},
+      {"setoption", "info string no such option: \n"},
+  };
+  for (const Case& c : cases) {
+    BlackBoxResult r = runUci(c.input + "\nisready\nquit\n");
+    ASSERT_TRUE(r.exitedWith(0)) << c.input << "\n" << r.describe();
+    EXPECT_EQ(afterUciok(r.out), c.reply + "readyok\n") << c.input;
+  }
+}
+
+TEST(UciOptions, GameLogOffWritesNothingFurther) {
+  BlackBoxDir dir;
+  BlackBoxResult r =
+      runUci("isready\nsetoption name game log value false\nisready\nucinewgame\nquit\n", &dir);
+  ASSERT_TRUE(r.exitedWith(0)) << r.describe();
+  EXPECT_EQ(r.files.count("game.002"), 0u);
+  EXPECT_EQ(r.files["game.001"],
+            entries({"entree: uci", "entree: isready", "entree: setoption name game log value false"}));
+}
+
+TEST(UciOptions, OwnBookPlaysTheBookAtOnceOrNot) {
+  BlackBoxDir dir;
+  std::string games;
+  for (int i = 0; i < 6; i++) games += "[]\n1.e4 e5\n";
+  dir.write("games.txt", games);
+  ASSERT_TRUE(runZerdoIn(dir, "xboard\ncreatebook games.txt\nquit\n").exitedWith(0));
+
+  {
+    UciProcess engine(dir);
+    engine.send("position startpos\ngo wtime 60000 btime 60000");
+    ASSERT_TRUE(engine.waitFor("bestmove ")) << engine.out();
+    engine.send("setoption name OwnBook value false\nposition startpos\ngo depth 2");
+    ASSERT_TRUE(engine.waitFor("bestmove ", 2)) << engine.out();
+    engine.send("quit");
+    BlackBoxResult r = engine.finish();
+    ASSERT_TRUE(r.exitedWith(0)) << r.describe();
+    std::vector<std::string> lines = linesAfterUciok(r.out);
+    ASSERT_GE(lines.size(), 4u) << r.out;
+    EXPECT_EQ(lines[0], "info string Book - e2e4: 100%");
+    EXPECT_TRUE(matches(lines[1], "info depth 0 score cp 0 nodes 0 time %d pv e2e4")) << lines[1];
+    EXPECT_EQ(lines[2], "bestmove e2e4");
+    EXPECT_TRUE(matches(lines[3], "info depth 1 score cp %d nodes %d nps %d time %d hashfull %d pv %m")) << lines[3];
+  }
+}
+
+TEST(UciNewGame, OneLogPerGameAndAnEmptyTable) {
+  BlackBoxDir dir;
+  UciProcess engine(dir);
+  engine.send("ucinewgame\nposition startpos\ngo depth 5");
+  ASSERT_TRUE(engine.waitFor("bestmove ")) << engine.out();
+  // The table is kept between the searches of a game...
+  engine.send("position startpos moves e2e4\ngo depth 1");
+  ASSERT_TRUE(engine.waitFor("bestmove ", 2)) << engine.out();
+  // ... and emptied by the next game.
+  engine.send("ucinewgame\nposition startpos moves e2e4\ngo depth 1");
+  ASSERT_TRUE(engine.waitFor("bestmove ", 3)) << engine.out();
+  engine.send("quit");
+  BlackBoxResult r = engine.finish();
+  ASSERT_TRUE(r.exitedWith(0)) << r.describe();
+  std::vector<std::string> depthOne = linesStartingWith(linesAfterUciok(r.out), "info depth 1 ");
+  ASSERT_GE(depthOne.size(), 3u) << r.out;
+  EXPECT_GT(infoValue(depthOne[1], "hashfull"), 0) << depthOne[1];
+  EXPECT_EQ(infoValue(depthOne.back(), "hashfull"), 0) << depthOne.back();
+
+  const std::string& first = r.files["game.001"];
+  const std::string& second = r.files["game.002"];
+  EXPECT_EQ(first.rfind(entries({"entree: uci", "entree: ucinewgame", "entree: position startpos",
+                                 "entree: go depth 5", loggedBoard(initialMen())}),
+                        0),
+            0u)
+      << first;
+  EXPECT_TRUE(contains(first, "entree: position startpos moves e2e4\nentree: go depth 1\n")) << first;
+  EXPECT_EQ(second.rfind("entree: position startpos moves e2e4\nentree: go depth 1\n", 0), 0u) << second;
+  EXPECT_TRUE(contains(second, "\nentree: quit\n")) << second;
+  EXPECT_EQ(r.files.count("game.003"), 0u);
+}
+
+// The position after a command, shown by the one legal move it leaves or by
+// a search's answer.
+TEST(UciPosition, BadFensAndIllegalMovesLeaveThePositionAsItWas) {
+  // White's only move is Kxg2.
+  const std::string onlyMove = "position fen k7/8/8/8/8/8/6q1/7K w - - 0 1\n";
+  struct Case {
+    std::string command;
+    std::string reply;
+  } cases[] = {
+      {"position fen junk", "info string illegal FEN: FEN must have six fields: the position stays as it was"},
+      {"position fen 8/8/8/8/8/8/8/8 w - - 0 1",
+       "info string illegal FEN: FEN needs one king of each colour: the position stays as it was"},
+      {"position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq e6 0 1",
+       "info string illegal FEN: en-passant target without the pawn that has just stepped past it: the position "
+       "stays as it was"},
+      {"position fen 4k3/8/8/8/8/8/8/4K2R w K - x 1",
+       "info string illegal FEN: bad half-move clock: the position stays as it was"},
+      {"position fen", "info string illegal FEN: FEN must have six fields: the position stays as it was"},
+      {"position fen 4k3/8/8/8/8/8/8/4K2R w K - 0 1 2",
+       "info string illegal FEN: FEN must have six fields: the position stays as it was"},
+      {"position startpos moves e2e4 e7e5 e1e3",
+       "info string illegal move e1e3 (half-move 3 of the list): the position stays as it was"},
+      {"position startpos moves e2e4 e7e5 g1f3 e8e7q",
+       "info string illegal move e8e7q (half-move 4 of the list): the position stays as it was"},
+      {"position startpos moves e2e4 e7e5 E2E4", "info string illegal move E2E4 (half-move 3 of the list): the "
+                                                 "position stays as it was"},
+      {"position", "info string position wants startpos or fen: the position stays as it was"},
+      {"position somewhere", "info string position wants startpos or fen: the position stays as it was"},
+  };
+  for (const Case& c : cases) {
+    BlackBoxResult r = searchAndQuit(onlyMove + c.command + "\ngo depth 2");
+    ASSERT_TRUE(r.exitedWith(0)) << c.command << "\n" << r.describe();
+    std::vector<std::string> lines = linesAfterUciok(r.out);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], c.reply) << c.command;
+    EXPECT_EQ(lines.back(), "bestmove h1g2") << c.command;
+  }
+}
+
+TEST(UciPosition, CastlingEnPassantPromotionsAndTheHalfmoveClockAreHonoured) {
+  struct Case {
+    std::string position;
+    std::string go;
+    std::string best;  // "" for any
+    std::string lastInfo;  // a pattern of the final info line
+  } cases[] = {
+      // The only move that does not lose the queen at once... is the capture en passant, here the only one.
+      {"fen 7k/8/8/8/4pP2/8/8/K7 b - f3 0 1 moves", "go depth 1 searchmoves e4f3", "e4f3", "%*"},
+      // Promotions are named with their letter, the queen's too.
+      {"fen 7k/P7/8/8/8/8/8/K7 w - -", "go depth 1", "a7a8q", "%*"},
+      {"fen 7k/P7/8/8/8/8/8/K7 w - -", "go depth 3 searchmoves a7a8n", "a7a8n", "%*"},
+      // Castling is the king's move.
+      {"fen r3k3/8/8/8/8/8/8/4K2R w K - 0 1", "go depth 1 searchmoves e1g1", "e1g1", "%*"},
+      // The fifty-move rule is a move away: every move is a draw.
+      {"fen 7k/8/8/8/8/8/8/KQ6 w - - 99 80", "go depth 4", "", "info depth 4 score cp 0 %*"},
+      {"fen 7k/8/8/8/8/8/8/KQ6 w - - 0 80", "go depth 4", "", "info depth 4 score cp %d %*"},
+      // Moves played as game moves: the fifty-move count goes on from the FEN's.
+      {"fen 7k/8/8/8/8/8/8/KQ6 w - - 97 80 moves b1b2 h8g8", "go depth 4", "", "info depth 4 score cp 0 %*"},
+  };
+  for (const Case& c : cases) {
+    BlackBoxResult r = searchAndQuit("position " + c.position + "\n" + c.go);
+    ASSERT_TRUE(r.exitedWith(0)) << c.position << "\n" << r.describe();
+    std::vector<std::string> lines = linesAfterUciok(r.out);
+    ASSERT_GE(lines.size(), 2u) << r.out;
+    if (!c.best.empty()) {
+      EXPECT_EQ(bestMoveOf(r.out), c.best) << c.position;
+    }
+    EXPECT_TRUE(matches(lines[lines.size() - 2], c.lastInfo)) << c.position << "\n" << r.out;
+  }
+  BlackBoxResult winning = searchAndQuit("position fen 7k/8/8/8/8/8/8/KQ6 w - - 0 80\ngo depth 4");
+  std::vector<std::string> lines = linesAfterUciok(winning.out);
+  EXPECT_GT(infoValue(lines[lines.size() - 2], "cp"), 500) << winning.out;
+}
+
+TEST(UciPosition, TheLongestGameTheHistoryHoldsAndNoLonger) {
+  std::string shuffle;
+  for (int i = 0; i < 496; i++) shuffle += " g1f3 g8f6 f3g1 f6g8";  // 1984 half-moves
+  BlackBoxResult longest = searchAndQuit("position startpos moves" + shuffle + "\ngo depth 3");
+  ASSERT_TRUE(longest.exitedWith(0)) << longest.describe();
+  std::vector<std::string> lines = linesAfterUciok(longest.out);
+  EXPECT_TRUE(linesStartingWith(lines, "info string").empty()) << longest.out;
+  EXPECT_TRUE(matches(lines.back(), "bestmove %m ponder %m") || matches(lines.back(), "bestmove %m")) << lines.back();
+
+  BlackBoxResult longer = searchAndQuit("position fen k7/8/8/8/8/8/6q1/7K w - - 0 1\nposition startpos moves" +
+                                        shuffle + " g1f3 g8f6\ngo depth 1");
+  ASSERT_TRUE(longer.exitedWith(0)) << longer.describe();
+  lines = linesAfterUciok(longer.out);
+  EXPECT_EQ(lines[0], "info string game too long: more than 1984 half-moves: the position stays as it was");
+  EXPECT_EQ(lines.back(), "bestmove h1g2");
+}
+
+TEST(UciPosition, ALineLongerThanTheReaderHoldsIsRefused) {
+  std::string huge = "position startpos moves";
+  for (int i = 0; i < 6000; i++) huge += " g1f3 g8f6 f3g1 f6g8";
+  BlackBoxResult r = runUci(huge + "\nisready\n");
+  ASSERT_TRUE(r.exitedWith(0)) << r.describe();
+  EXPECT_EQ(afterUciok(r.out), "info string a line of more than 32767 characters is not read\nreadyok\n");
+}
+
+TEST(UciGo, LimitsAndTheLinesOfTheSearch) {
+  struct Case {
+    std::string commands;
+    std::vector<std::string> best;  // empty for any
+    std::string lastInfo;           // pattern of the line before "bestmove"
+  } cases[] = {
+      {"position startpos\ngo depth 3", {}, "info depth 3 score cp %d nodes %d nps %d time %d hashfull %d pv %*"},
+      {"position startpos\ngo nodes 3000", {}, "info depth %d score cp %d nodes %d nps %d time %d hashfull %d pv %*"},
+      {"position startpos\ngo movetime 100", {}, "info depth %d %*"},
+      {"position startpos\ngo wtime 0 btime 0", {}, "info depth %d %*"},
+      {"position startpos\ngo wtime -500 btime -500 winc -5 binc -5 movestogo -3", {}, "info depth %d %*"},
+      {"position startpos moves e2e4\ngo btime 2000 wtime 1 binc 100 movestogo 1", {}, "info depth %d %*"},
+      {"position startpos\ngo wtime 99999999999999999999 btime 1 depth 2", {}, "info depth 2 %*"},
+      {"position startpos\ngo depth 99999999999999 nodes 2000", {}, "info depth %d %*"},
+      {"position startpos\ngo depth 2 searchmoves a2a3 h2h4 zz", {"a2a3", "h2h4"}, "info depth 2 %*"},
+      {"position startpos\ngo depth 1 searchmoves e2e5", {}, "info depth 1 %*"},
+      // Mate in two: the score counts moves from the mating line.
+      {"position fen 6k1/5ppp/8/8/8/8/8/R5KR w - - 0 1\ngo mate 2", {}, "info depth %d score mate %d %*"},
+      {"position fen 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1\ngo depth 4", {"a1a8"},
+       "info depth %d score mate 1 %* pv a1a8"},
+      // Mated: the score is negative.
+      {"position fen k7/2Q5/1K6/8/8/8/p7/8 b - - 0 1\ngo depth 4", {}, "info depth %d score mate -1 %*"},
+      // Nothing to play.
+      {"position fen 7k/6Q1/6K1/8/8/8/8/8 b - - 0 1\ngo depth 3", {"0000"}, "info depth 0 score mate 0"},
+      {"position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1\ngo infinite", {"0000"}, "info depth 0 score cp 0"},
+  };
+  for (const Case& c : cases) {
+    bool infinite = contains(c.commands, "infinite");
+    BlackBoxDir dir;
+    UciProcess engine(dir);
+    engine.send(c.commands);
+    if (infinite) {
+      engine.send("isready");
+      ASSERT_TRUE(engine.waitFor("readyok")) << engine.out();
+      EXPECT_FALSE(contains(engine.out(), "bestmove")) << c.commands;
+      engine.send("stop");
+    }
+    ASSERT_TRUE(engine.waitFor("bestmove ")) << c.commands << "\n" << engine.out();
+    engine.send("quit");
+    BlackBoxResult r = engine.finish();
+    ASSERT_TRUE(r.exitedWith(0)) << c.commands << "\n" << r.describe();
+    std::vector<std::string> lines = linesAfterUciok(r.out);
+    ASSERT_GE(lines.size(), 2u) << r.out;
+    EXPECT_EQ(countOf(r.out, "bestmove "), 1) << r.out;
+    const std::string& last = lines[lines.size() - 2];
+    EXPECT_TRUE(matches(last, c.lastInfo)) << c.commands << "\n" << r.out;
+    if (!c.best.empty()) {
+      bool named = false;
+      for (const std::string& b : c.best) named |= bestMoveOf(r.out) == b;
+      EXPECT_TRUE(named) << c.commands << "\n" << r.out;
+    }
+    if (contains(c.commands, "nodes 3000")) {
+      EXPECT_LE(infoValue(last, "nodes"), 3000 + 512) << last;
+    }
+    if (contains(c.commands, "mate 2")) {
+      EXPECT_LE(infoValue(last, "mate"), 2) << last;
+    }
+    // Every info line names its numbers as integers.
+    for (const std::string& l : linesStartingWith(lines, "info depth"))
+      EXPECT_TRUE(matches(l, "info depth %d score cp %d%*") || matches(l, "info depth %d score mate %d%*")) << l;
+  }
+}
+
+TEST(UciGo, InfiniteAndPonderWaitForStopAndPonderhit) {
+  BlackBoxDir dir;
+  UciProcess engine(dir);
+  engine.send("position startpos moves e2e4\ngo infinite");
+  ASSERT_TRUE(engine.waitFor("info depth 3 ")) << engine.out();
+  engine.send("isready");
+  ASSERT_TRUE(engine.waitFor("readyok\n")) << engine.out();
+  engine.send("stop");
+  ASSERT_TRUE(engine.waitFor("bestmove ")) << engine.out();
+
+  // A position of one legal move: the search ends by itself, the answer waits.
+  engine.send("position fen k7/8/8/8/8/8/6q1/7K w - - 0 1\ngo ponder wtime 100000 btime 100000");
+  engine.send("isready");
+  ASSERT_TRUE(engine.waitFor("readyok\n", 2)) << engine.out();
+  engine.send("isready");
+  ASSERT_TRUE(engine.waitFor("readyok\n", 3)) << engine.out();
+  EXPECT_EQ(countOf(engine.out(), "bestmove "), 1) << engine.out();
+  engine.send("ponderhit");
+  ASSERT_TRUE(engine.waitFor("bestmove h1g2", 1)) << engine.out();
+
+  // Ponder hit during the search: it goes on under the clock and answers.
+  engine.send("position startpos moves e2e4\ngo ponder wtime 3000 btime 3000");
+  ASSERT_TRUE(engine.waitFor("info depth 2 ", 2)) << engine.out();
+  engine.send("ponderhit");
+  ASSERT_TRUE(engine.waitFor("bestmove ", 3)) << engine.out();
+
+  // A command without "stop" ends the search, then is carried out.
+  engine.send("go infinite");
+  ASSERT_TRUE(engine.waitFor("info depth 2 ", 3)) << engine.out();
+  engine.send("position startpos\ngo depth 1");
+  ASSERT_TRUE(engine.waitFor("bestmove ", 5)) << engine.out();
+
+  // "stop" and "ponderhit" with no search are passed over.
+  engine.send("stop\nponderhit\nisready");
+  ASSERT_TRUE(engine.waitFor("readyok\n", 4)) << engine.out();
+  engine.send("quit");
+  BlackBoxResult r = engine.finish();
+  ASSERT_TRUE(r.exitedWith(0)) << r.describe();
+  std::vector<std::string> lines = linesAfterUciok(r.out);
+  // Every answer comes after an info line with a score, and is legal where it was asked.
+  for (size_t i = 0; i < lines.size(); i++) {
+    if (lines[i].compare(0, 9, "bestmove ") != 0) continue;
+    ASSERT_GT(i, 0u);
+    EXPECT_TRUE(contains(lines[i - 1], " score ")) << lines[i - 1];
+  }
+  EXPECT_EQ(countOf(r.out, "bestmove "), 5) << r.out;
+}
+
+TEST(UciGo, QuitAndTheEndOfInputDuringASearch) {
+  for (const char* ending : {"quit\n", ""}) {
+    BlackBoxDir dir;
+    UciProcess engine(dir);
+    engine.send("position startpos\ngo infinite");
+    ASSERT_TRUE(engine.waitFor("info depth 2 ")) << engine.out();
+    if (*ending) engine.send("quit");
+    BlackBoxResult r = engine.finish();
+    EXPECT_TRUE(r.exitedWith(0)) << r.describe();
+    EXPECT_EQ(countOf(r.out, "bestmove "), 1) << r.out;
+  }
+}
+
+// The variation shown is legal move by move from the position searched,
+// although the search's table keeps moves of earlier searches: here each
+// move at least starts from a square that holds a man of the side to move.
+TEST(UciGo, VariationsAreLegalFromThePositionSearched) {
+  BlackBoxDir dir;
+  UciProcess engine(dir);
+  std::vector<std::vector<std::string>> games = {
+      {"e2e4", "e7e5", "g1f3"}, {"d2d4"}, {"e2e4", "e7e5", "g1f3", "b8c6", "f1b5", "a7a6", "b5a4", "g8f6"}};
+  for (size_t g = 0; g < games.size(); g++) {
+    std::string moves;
+    for (const std::string& m : games[g]) moves += " " + m;
+    engine.send("position startpos moves" + moves + "\ngo depth 6");
+    ASSERT_TRUE(engine.waitFor("bestmove ", (int)g + 1)) << engine.out();
+  }
+  engine.send("quit");
+  BlackBoxResult r = engine.finish();
+  ASSERT_TRUE(r.exitedWith(0)) << r.describe();
+  std::vector<std::string> lines = linesAfterUciok(r.out);
+  size_t game = 0;
+  int lineCount = 0;
+  for (const std::string& l : lines) {
+    if (l.compare(0, 9, "bestmove ") == 0) {
+      game++;
+      continue;
+    }
+    size_t pv = l.find(" pv ");
+    if (pv == std::string::npos || game >= games.size()) continue;
+    Men men = playedAll(initialMen(), games[game]);
+    int sign = games[game].size() % 2 == 0 ? 1 : -1;
+    std::vector<std::string> moves = splitWords(l.substr(pv + 4));
+    for (const std::string& m : moves) {
+      ASSERT_EQ(m.size() >= 4, true) << l;
+      int from = squareIndex(m.c_str());
+      ASSERT_GT(men.sq[from] * sign, 0) << m << " in " << l;
+      men = played(men, m);
+      sign = -sign;
+    }
+    lineCount++;
+  }
+  EXPECT_GT(lineCount, 10);
+}
+
+}  // namespace

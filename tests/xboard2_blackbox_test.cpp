@@ -1,0 +1,507 @@
+// xboard protocol 2 (the start-up option -x), driven through standard input:
+// the feature list, every command an interface sends, set-up from a FEN,
+// the engine's move and analysis, the thinking lines, and a session as
+// python-chess's xboard client runs it.
+#include <cstdlib>
+#include <sstream>
+
+#include "board/makemove.h"
+#include "driver/turn.h"
+#include "driver_blackbox_helpers.h"
+#include "notation/parse.h"
+#include "test_support.h"
+
+using namespace zerdo_bb;
+
+namespace {
+
+const std::vector<std::string> kArgs = {"-h", "1", "-x"};
+const char kStart[] = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+
+const char kFeatures[] =
+    "feature ping=1 setboard=1 usermove=1 time=1 draw=0 sigint=0 sigterm=0 reuse=1 analyze=1 "
+    "colors=0 san=0 memory=1 playother=0 pause=0 nps=0 debug=0 smp=0 variants=\"normal\" "
+    "myname=\"Zerdo 2.2.3\"\n"
+    "feature option=\"Game logs -check 1\"\n"
+    "feature option=\"Book -check 1\"\n"
+    "feature done=1\n";
+
+BlackBoxResult runX(const std::string& input) { return runZerdo(input, kArgs); }
+
+// What the engine printed after its start-up lines.
+std::string replies(const BlackBoxResult& r) { return afterStartup(r.out); }
+
+// A thinking line: "DEPTH SCORE TIME NODES MOVE MOVE...", the last move
+// marked "!" or "?" on a fail high or low.
+struct ThinkingLine {
+  int depth = 0, score = 0;
+  long long time = 0, nodes = 0;
+  std::vector<std::string> pv;
+  char mark = 0;
+};
+
+bool parseThinking(const std::string& line, ThinkingLine& t) {
+  std::istringstream in(line);
+  if (!(in >> t.depth >> t.score >> t.time >> t.nodes)) return false;
+  std::string move;
+  while (in >> move) t.pv.push_back(move);
+  if (t.pv.empty()) return false;
+  char last = t.pv.back().back();
+  if (last == '!' || last == '?') {
+    t.mark = last;
+    t.pv.back().pop_back();
+  }
+  for (const std::string& m : t.pv)
+    if (!(m.size() == 4 || m.size() == 5) || !matches(m.substr(0, 4), "%m")) return false;
+  return true;
+}
+
+std::vector<ThinkingLine> thinkingLines(const std::string& out) {
+  std::vector<ThinkingLine> all;
+  for (const std::string& line : splitLines(out)) {
+    ThinkingLine t;
+    if (parseThinking(line, t)) all.push_back(t);
+  }
+  return all;
+}
+
+// Whether the moves are legal one after the other from the FEN, by the
+// engine's own rules library.
+bool legalLine(const std::string& fen, const std::vector<std::string>& moves, std::string* why = nullptr) {
+  int side = setPosition(fen);
+  for (const std::string& m : moves) {
+    ScoredMove move;
+    if (!parseAlgebraicMove(m.c_str(), 1, side, move)) {
+      if (why) *why = m;
+      return false;
+    }
+    playGameMove(move, side);
+    side = 1 - side;
+  }
+  return true;
+}
+
+std::vector<std::string> words(const std::string& text) {
+  std::istringstream in(text);
+  std::vector<std::string> all;
+  std::string w;
+  while (in >> w) all.push_back(w);
+  return all;
+}
+
+TEST(Protocol2, FeaturesAnswerProtover2AndRepliesArePassedOver) {
+  BlackBoxResult r = runX("xboard\nprotover 2\naccepted ping\nrejected san\naccepted done\nprotover 1\nping 1\n");
+  ASSERT_TRUE(r.exitedWith(0)) << r.describe();
+  EXPECT_EQ(replies(r), std::string(kFeatures) + "pong 1\n");
+}
+
+// Each of these is understood and answered with nothing, least of all a move.
+TEST(Protocol2, CommandsAnsweredWithNothing) {
+  const char* silent[] = {
+      "xboard", "accepted usermove", "rejected colors", "new", "variant normal", "random", "force",
+      "level 40 5 0", "level 40 0:30 0", "level 0 2 12", "level 0 1:30 1.5", "st 5", "sd 3",
+      "time 3000", "otim 2990", "draw", "hint", "computer", "name Some Engine 1.0", "rating 2000 1800",
+      "ics -", "cores 2", "result 1-0 {White mates}", "result *", "post", "nopost", "easy", "hard",
+      "option Book=0", "option Book=1", "option Game logs=1", "exit", ".", "?", "white", "black",
+  };
+  for (const char* command : silent) {
+    BlackBoxResult r = runX(std::string("xboard\n") + command + "\nping 9\n");
+    ASSERT_TRUE(r.exitedWith(0)) << command << ": " << r.describe();
+    EXPECT_EQ(replies(r), "pong 9\n") << command;
+  }
+}
+
+TEST(Protocol2, UnknownCommandsAndIllegalMovesGetTheProtocolsErrors) {
+  struct Case {
+    const char* input;
+    const char* reply;
+  } cases[] = {
+      {"foo bar", "Error (unknown command): foo"},
+      {"nps 1000", "Error (unknown command): nps"},
+      {"playother", "Error (unknown command): playother"},
+      {"usermove e2e5", "Illegal move: e2e5"},
+      {"usermove e7e5", "Illegal move: e7e5"},      // not White's move
+      {"usermove zzzz", "Illegal move: zzzz"},
+      {"usermove e1g1", "Illegal move: e1g1"},
+      {"usermove", "Illegal move: "},
+      {"option Hash=64", "Error (unknown option): Hash=64"},
+      {"option Book=2", "Error (unknown option): Book=2"},
+      {"variant suicide", "Error (unsupported variant): suicide"},
+      {"undo", "Error (command not legal now): undo"},
+      {"remove", "Error (command not legal now): remove"},
+      {"memory 0", "Error (bad size): memory 0"},
+      {"level 40 x 0", "Error (bad time control): level 40 x 0"},
+      {"sd deep", "Error (bad depth): sd deep"},
+      {"time soon", "Error (bad time): time soon"},
+  };
+  for (const Case& c : cases) {
+    BlackBoxResult r = runX(std::string("xboard\nforce\n") + c.input + "\nping 2\n");
+    ASSERT_TRUE(r.exitedWith(0)) << c.input << ": " << r.describe();
+    EXPECT_EQ(replies(r), std::string(c.reply) + "\npong 2\n") << c.input;
+  }
+}
+
+// Moves come with or without "usermove"; in force mode nothing answers them.
+TEST(Protocol2, MovesInForceModeArePlayedSilently) {
+  BlackBoxResult r = runX("xboard\nforce\nusermove e2e4\ne7e5\nusermove g1f3\nusermove g1f3\nping 3\n");
+  ASSERT_TRUE(r.exitedWith(0)) << r.describe();
+  EXPECT_EQ(replies(r), "Illegal move: g1f3\npong 3\n");
+}
+
+// "ping" sent while the engine thinks is answered after its move.
+TEST(Protocol2, PingWhileThinkingIsAnsweredAfterTheMove) {
+  BlackBoxResult r = runX("xboard\nnew\nsd 3\nusermove e2e4\nping 4\nping 5\n");
+  ASSERT_TRUE(r.exitedWith(0)) << r.describe();
+  std::vector<std::string> lines = splitLines(replies(r));
+  ASSERT_GE(lines.size(), 3u) << r.out;
+  EXPECT_EQ(lines[lines.size() - 2], "pong 4");
+  EXPECT_EQ(lines.back(), "pong 5");
+  const std::string& move = lines[lines.size() - 3];
+  ASSERT_TRUE(matches(move, "move %m")) << r.out;
+  EXPECT_TRUE(legalLine(kStart, {"e2e4", move.substr(5)}));
+  for (size_t i = 0; i + 3 < lines.size(); i++) {
+    ThinkingLine t;
+    EXPECT_TRUE(parseThinking(lines[i], t)) << lines[i];
+    EXPECT_LE(t.depth, 3);
+  }
+}
+
+// After its move the engine's hint is the reply its variation expected.
+TEST(Protocol2, HintAfterTheMoveIsTheExpectedReply) {
+  BlackBoxResult r = runX("xboard\nnew\nsd 4\nusermove e2e4\nping 1\nhint\nusermove a2a3\nping 2\n");
+  ASSERT_TRUE(r.exitedWith(0)) << r.describe();
+  std::vector<std::string> lines = splitLines(replies(r));
+  size_t move = 0;
+  while (move < lines.size() && lines[move].compare(0, 5, "move ") != 0) move++;
+  ASSERT_LT(move + 2, lines.size()) << r.out;
+  EXPECT_EQ(lines[move + 1], "pong 1");
+  ASSERT_TRUE(matches(lines[move + 2], "Hint: %m")) << r.out;
+  EXPECT_TRUE(legalLine(kStart, {"e2e4", lines[move].substr(5), lines[move + 2].substr(6)})) << r.out;
+  // The hint belongs to that position only.
+  EXPECT_EQ(countOf(r.out, "Hint:"), 1);
+}
+
+// setboard takes the whole FEN: castling rights, the en-passant target, the clocks.
+TEST(Protocol2, SetboardReadsRightsTargetAndClocks) {
+  struct Case {
+    const char* fen;
+    const char* moves;
+    const char* replies;
+  } cases[] = {
+      {"r3k2r/8/8/8/8/8/8/R3K2R w - - 0 1", "e1g1 e1c1", "Illegal move: e1g1\nIllegal move: e1c1\n"},
+      {"r3k2r/8/8/8/8/8/8/R3K2R w Q - 0 1", "e1g1 e1c1 e8g8", "Illegal move: e1g1\nIllegal move: e8g8\n"},
+      {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", "e8g8 e1c1", ""},
+      {"4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", "e5d6", ""},
+      {"4k3/8/8/3pP3/8/8/8/4K3 w - - 0 1", "e5d6", "Illegal move: e5d6\n"},
+  };
+  for (const Case& c : cases) {
+    std::string input = std::string("xboard\nforce\nsetboard ") + c.fen + "\n";
+    for (const std::string& m : words(c.moves)) input += "usermove " + m + "\n";
+    BlackBoxResult r = runX(input + "ping 1\n");
+    ASSERT_TRUE(r.exitedWith(0)) << c.fen << ": " << r.describe();
+    EXPECT_EQ(replies(r), std::string(c.replies) + "pong 1\n") << c.fen;
+  }
+}
+
+// The old way of setting up: "edit" with its sub-commands; a king and a rook
+// at home may castle, and "ping" is still answered in the middle.
+TEST(Protocol2, EditSetsUpAPosition) {
+  BlackBoxResult r = runX("xboard\nforce\nedit\n#\nKe1\nRh1\nping 1\nc\nKe8\n.\nusermove e1g1\n"
+                          "usermove e8d8\nusermove e2e4\nping 2\n");
+  ASSERT_TRUE(r.exitedWith(0)) << r.describe();
+  EXPECT_EQ(replies(r), "pong 1\nIllegal move: e2e4\npong 2\n");
+}
+
+// An undo back to the set-up position gives the en-passant capture back too.
+TEST(Protocol2, UndoToTheSetUpKeepsItsTarget) {
+  BlackBoxResult r = runX("xboard\nforce\nsetboard 4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1\nusermove e5d6\nundo\n"
+                          "usermove e5d6\nusermove e8f8\nremove\nusermove e5d6\nping 1\n");
+  ASSERT_TRUE(r.exitedWith(0)) << r.describe();
+  EXPECT_EQ(replies(r), "pong 1\n");
+}
+
+// The half-move clock of the FEN: one more quiet move reaches fifty moves,
+// and the engine, on move, claims the draw instead of searching.
+TEST(Protocol2, HalfMoveClockOfTheFenCountsForTheFiftyMoveRule) {
+  BlackBoxResult r = runX("xboard\nnew\nsetboard 4k3/8/8/8/8/8/8/4K2R w - - 99 80\nusermove h1h2\nping 1\n");
+  ASSERT_TRUE(r.exitedWith(0)) << r.describe();
+  EXPECT_EQ(replies(r), "1/2-1/2 {Draw by fifty-move rule}\npong 1\n");
+}
+
+// An illegal or malformed position is refused and changes nothing; moves and
+// "go" are refused until a position is accepted.
+TEST(Protocol2, IllegalPositionsAreRefused) {
+  const char* refused[] = {
+      "8/8/8/8/8/8/8/8 w - - 0 1",
+      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -",
+      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1 extra",
+      "4k2R/8/8/8/8/8/8/4K3 w - - 0 1",
+      "4k3/8/8/8/8/8/8/4K2p b - - 0 1",
+      "4k3/8/8/3p4/8/8/8/4K3 w - e6 0 1",
+      "kkkkkkkk/8/8/8/8/8/8/KKKKKKKK w - - 0 1",
+      "",
+  };
+  for (const char* fen : refused) {
+    BlackBoxResult r = runX(std::string("xboard\nforce\nusermove e2e4\nsetboard ") + fen +
+                            "\nusermove e7e5\ngo\nsetboard " + kStart + "\nusermove e2e4\nping 1\n");
+    ASSERT_TRUE(r.exitedWith(0)) << fen << ": " << r.describe();
+    EXPECT_EQ(replies(r),
+              "tellusererror Illegal position\nIllegal move: e7e5\nError (illegal position): go\npong 1\n")
+        << fen;
+  }
+}
+
+// Mate scores in the protocol's form, and every variation legal to its end.
+TEST(Protocol2, MateScoresAndLegalVariations) {
+  struct Case {
+    const char* fen;
+    int score;  // of the deepest line
+    const char* move;
+  } cases[] = {
+      {"6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", 100001, "a1a8"},
+      {"k7/8/1K6/8/8/8/8/7R b - - 0 1", -100001, "a8b8"},
+      {"r1bqkb1r/pppp1ppp/2n2n2/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR w KQkq - 4 4", 100001, "h5f7"},
+  };
+  for (const Case& c : cases) {
+    BlackBoxResult r = runX(std::string("xboard\nforce\nsetboard ") + c.fen + "\nsd 4\ngo\n");
+    ASSERT_TRUE(r.exitedWith(0)) << c.fen << ": " << r.describe();
+    std::vector<ThinkingLine> lines = thinkingLines(replies(r));
+    ASSERT_FALSE(lines.empty()) << r.out;
+    EXPECT_EQ(lines.back().score, c.score) << c.fen << "\n" << r.out;
+    EXPECT_TRUE(contains(replies(r), std::string("\nmove ") + c.move + "\n")) << r.out;
+    for (const ThinkingLine& t : lines) {
+      std::string why;
+      EXPECT_TRUE(legalLine(c.fen, t.pv, &why)) << c.fen << ": " << why << " in\n" << r.out;
+    }
+  }
+}
+
+// The lines after 1.e4 e5 2.Nf3 once showed stale entries (b8c6 b1c3 g8f6 f3d4 g8f6).
+TEST(Protocol2, VariationsStopAtTheFirstMoveThatIsNotLegal) {
+  BlackBoxResult r = runX("xboard\nforce\nusermove e2e4\nusermove e7e5\nusermove g1f3\nsd 6\ngo\n");
+  ASSERT_TRUE(r.exitedWith(0)) << r.describe();
+  std::vector<ThinkingLine> lines = thinkingLines(replies(r));
+  ASSERT_GE(lines.size(), 6u) << r.out;
+  for (const ThinkingLine& t : lines) {
+    std::vector<std::string> line = {"e2e4", "e7e5", "g1f3"};
+    line.insert(line.end(), t.pv.begin(), t.pv.end());
+    std::string why;
+    EXPECT_TRUE(legalLine(kStart, line, &why)) << why << " in\n" << r.out;
+    EXPECT_NE(t.pv[0][0], '(');
+  }
+}
+
+// With a time control the clock is the wall's: "time" and "otim" set it, and
+// the move comes with no line after it.
+TEST(Protocol2, LevelAndTimeGiveAMoveAndNothingAfterIt) {
+  BlackBoxResult r = runX("xboard\nnew\nlevel 40 0:02 0\npost\ntime 150\notim 150\nusermove d2d4\n");
+  ASSERT_TRUE(r.exitedWith(0)) << r.describe();
+  std::vector<std::string> lines = splitLines(replies(r));
+  ASSERT_FALSE(lines.empty());
+  ASSERT_TRUE(matches(lines.back(), "move %m")) << r.out;
+  EXPECT_TRUE(legalLine(kStart, {"d2d4", lines.back().substr(5)}));
+}
+
+// "nopost" keeps the thinking lines back; the move still comes.
+TEST(Protocol2, NopostPrintsOnlyTheMove) {
+  BlackBoxResult r = runX("xboard\nnew\nnopost\nsd 3\nusermove e2e4\n");
+  ASSERT_TRUE(r.exitedWith(0)) << r.describe();
+  ASSERT_TRUE(matches(replies(r), "move %m\n")) << r.out;
+}
+
+TEST(Protocol2, MemoryResizesTheTableWithinTheSize) {
+  BlackBoxResult r = runX("xboard\nmemory 3\nmemory 3\nmemory 2\nping 1\n");
+  ASSERT_TRUE(r.exitedWith(0)) << r.describe();
+  // The start-up's table of 1 MB, then two of 2 MB: the second "memory 3" changes nothing.
+  EXPECT_TRUE(contains(r.out, tableLines(1) + tableLines(2) + tableLines(2) + "pong 1\n")) << r.out;
+  EXPECT_EQ(countOf(r.out, "Mask: "), 3);
+}
+
+// "option Game logs=0" stops the logs from its own line on; "=1" resumes them.
+TEST(Protocol2, GameLogOption) {
+  BlackBoxResult r = runX("xboard\noption Game logs=0\nping 1\nping 2\noption Game logs=1\nping 3\n");
+  ASSERT_TRUE(r.exitedWith(0)) << r.describe();
+  const std::string& log = r.files["game.001"];
+  EXPECT_TRUE(contains(log, "entree: option Game logs=0\n")) << log;
+  EXPECT_FALSE(contains(log, "ping 1"));
+  EXPECT_FALSE(contains(log, "ping 2"));
+  EXPECT_TRUE(contains(log, "entree: ping 3\n")) << log;
+}
+
+// With a book the engine plays its move at once and prints no line for it;
+// with the book off it searches.
+TEST(Protocol2, BookOptionTurnsTheBookOff) {
+  BlackBoxDir dir;
+  std::string games;
+  for (int i = 0; i < 6; i++) games += "[]\n1.e4 e5\n";  // positions counted six times go into the book
+  dir.write("games.txt", games);
+  ASSERT_TRUE(runZerdoIn(dir, "xboard\ncreatebook games.txt\nquit\n").exitedWith(0));
+  BlackBoxResult booked = runZerdoIn(dir, "xboard\nbk\nnew\nsd 2\nusermove e2e4\nbk\n", kArgs);
+  ASSERT_TRUE(booked.exitedWith(0)) << booked.describe();
+  EXPECT_EQ(afterStartup(booked.out), " e2e4 100%\n\nmove e7e5\n no book moves\n\n");
+  BlackBoxResult searched = runZerdoIn(dir, "xboard\nnew\noption Book=0\nsd 2\nusermove e2e4\n", kArgs);
+  ASSERT_TRUE(searched.exitedWith(0)) << searched.describe();
+  EXPECT_FALSE(thinkingLines(afterStartup(searched.out)).empty()) << searched.out;
+}
+
+// Without -x every answer stays that of the old dialect: protover answers nothing.
+TEST(Protocol2, WithoutTheOptionProtoverSendsNoFeatures) {
+  BlackBoxResult r = runZerdo("xboard\nprotover 2\nping 1\nquit\n");
+  ASSERT_TRUE(r.exitedWith(0)) << r.describe();
+  EXPECT_FALSE(contains(r.out, "feature"));
+  EXPECT_FALSE(contains(r.out, "pong"));
+}
+
+// ---- sessions that wait for the engine ----
+
+class Protocol2Session {
+ public:
+  Protocol2Session() { started_ = process_.start(dir_, ZERDO_BINARY, kArgs); }
+  bool started() const { return started_; }
+  void send(const std::string& text) { process_.send(text); }
+  // Waits for a line holding `part` after what was seen so far; returns the line.
+  std::string waitFor(const std::string& part) {
+    std::string line;
+    while (nextLine(line))
+      if (contains(line, part)) return line;
+    ADD_FAILURE() << "no \"" << part << "\" in:\n" << process_.out();
+    return "";
+  }
+  // The next thinking line; one with no moves when none comes.
+  ThinkingLine waitForThinking() {
+    std::string line;
+    ThinkingLine t;
+    while (nextLine(line))
+      if (parseThinking(line, t)) return t;
+    ADD_FAILURE() << "no thinking line in:\n" << process_.out();
+    return ThinkingLine();
+  }
+  size_t mark() const { return seen_; }
+  std::string since(size_t from) const { return process_.out().substr(from); }
+  BlackBoxResult finish() { return process_.finish(dir_); }
+
+ private:
+  bool nextLine(std::string& line) {
+    if (!process_.waitForOutput("\n", seen_)) return false;
+    size_t end = process_.out().find('\n', seen_);
+    line = process_.out().substr(seen_, end - seen_);
+    seen_ = end + 1;
+    return true;
+  }
+
+  BlackBoxDir dir_;
+  BlackBoxProcess process_;
+  bool started_ = false;
+  size_t seen_ = 0;
+};
+
+// Analysis starts at once, answers ".", and starts again on every change of
+// the position; its lines have no "(" and no move is ever played.
+TEST(Protocol2, AnalysisStartsAtOnceAndFollowsThePosition) {
+  Protocol2Session s;
+  ASSERT_TRUE(s.started());
+  s.send("xboard\nprotover 2\n");
+  s.waitFor("feature done=1");
+  s.send("new\npost\nanalyze\n");
+  ThinkingLine first = s.waitForThinking();
+  ASSERT_FALSE(first.pv.empty());
+  EXPECT_TRUE(legalLine(kStart, first.pv)) << first.pv[0];
+  s.send(".\n");
+  std::string status = s.waitFor("stat01: ");
+  EXPECT_TRUE(matches(status, "stat01: %d %d %d %d 20 %m")) << status;
+  struct Step {
+    const char* line;
+    const char* fen;
+  } steps[] = {
+      {"usermove e2e4", "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1"},
+      {"undo", kStart},
+      {"setboard 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1"},
+      {"new", kStart},
+  };
+  for (const Step& step : steps) {
+    s.send(std::string(step.line) + "\nping 1\n");
+    s.waitFor("pong 1");
+    ThinkingLine t = s.waitForThinking();
+    ASSERT_FALSE(t.pv.empty()) << step.line;
+    EXPECT_TRUE(legalLine(step.fen, t.pv)) << step.line << ": " << t.pv[0];
+  }
+  s.send("exit\nping 2\n");
+  s.waitFor("pong 2");
+  size_t after = s.mark();
+  s.send("ping 3\nquit\n");
+  BlackBoxResult r = s.finish();
+  ASSERT_TRUE(r.exitedWith(0)) << r.describe();
+  EXPECT_EQ(r.out.substr(after), "pong 3\n");
+  EXPECT_FALSE(contains(r.out, "move "));
+  EXPECT_FALSE(contains(r.out, " ("));
+}
+
+// "?" ends the search with its best move; no line of a lower depth follows
+// the last one before the move.
+TEST(Protocol2, MoveNowEndsTheSearch) {
+  Protocol2Session s;
+  ASSERT_TRUE(s.started());
+  s.send("xboard\nnew\nlevel 0 60 0\ntime 360000\notim 360000\npost\nusermove e2e4\n");
+  for (ThinkingLine t = s.waitForThinking(); t.depth < 5; t = s.waitForThinking())
+    ASSERT_FALSE(t.pv.empty());
+  s.send("?\n");
+  std::string move = s.waitFor("move ");
+  s.send("ping 7\nquit\n");
+  BlackBoxResult r = s.finish();
+  ASSERT_TRUE(r.exitedWith(0)) << r.describe();
+  ASSERT_TRUE(matches(move, "move %m")) << move;
+  EXPECT_TRUE(legalLine(kStart, {"e2e4", move.substr(5)}));
+  std::vector<std::string> lines = splitLines(replies(r));
+  int deepest = 0;
+  bool moved = false;
+  for (const std::string& line : lines) {
+    if (line == move) {
+      moved = true;
+      continue;
+    }
+    if (moved) {
+      EXPECT_EQ(line, "pong 7");
+      continue;
+    }
+    ThinkingLine t;
+    ASSERT_TRUE(parseThinking(line, t)) << line;
+    EXPECT_GE(t.depth, deepest) << line;
+    deepest = t.depth;
+  }
+}
+
+// A game as python-chess's xboard client plays it: handshake, ping, the
+// position by setboard and usermove, the clocks, go, "?", force, result.
+TEST(Protocol2, PythonChessSession) {
+  Protocol2Session s;
+  ASSERT_TRUE(s.started());
+  s.send("xboard\nprotover 2\n");
+  s.waitFor("feature done=1");
+  s.send("ping 1\n");
+  s.waitFor("pong 1");
+  const char* fen = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1";
+  s.send(std::string("new\nforce\nsetboard ") + fen + "\nusermove e7e5\nusermove g1f3\nping 2\n");
+  s.waitFor("pong 2");
+  s.send("st 1\ntime 6000\notim 6000\nnopost\neasy\ngo\n");
+  std::string move = s.waitFor("move ");
+  ASSERT_TRUE(matches(move, "move %m")) << move;
+  EXPECT_TRUE(legalLine(fen, {"e7e5", "g1f3", move.substr(5)}));
+  s.send("?\nforce\nping 3\n");
+  s.waitFor("pong 3");
+  s.send("usermove b1c3\nping 4\n");
+  s.waitFor("pong 4");
+  s.send("result * {game aborted}\nnew\nforce\nsetboard " + std::string(kStart) +
+         "\nusermove e2e4\nst 30\npost\ngo\n");
+  s.waitForThinking();
+  s.send("?\n");
+  move = s.waitFor("move ");
+  EXPECT_TRUE(legalLine(kStart, {"e2e4", move.substr(5)})) << move;
+  s.send("force\nresult 1-0 {White mates}\nping 5\nquit\n");
+  s.waitFor("pong 5");
+  BlackBoxResult r = s.finish();
+  ASSERT_TRUE(r.exitedWith(0)) << r.describe();
+  EXPECT_FALSE(contains(r.out, "Illegal"));
+  EXPECT_FALSE(contains(r.out, "Error"));
+}
+
+}  // namespace
