@@ -20,9 +20,11 @@
 #include "log/gamelog.h"
 #include "notation/fen.h"
 #include "notation/output.h"
+#include "notation/variation.h"
 #include "search/limits.h"
 #include "search/progress.h"
 #include "search/root.h"
+#include "search/timeman.h"
 #include "search/tt.h"
 
 namespace {
@@ -169,14 +171,6 @@ bool readNumber(const char* word, int64_t& value) {
 
 // ---------------------------------------------------------------- moves
 
-void generateLegalMoves(int ply, int side, MoveList& list) {
-  list.count = 0;
-  list.current = 0;
-  generateCaptures(ply, side, list);
-  generateQuietMoves(ply, side, list);
-  removeIllegalMoves(list, ply, side);
-}
-
 // The legal move of the list that the text names, or null.
 const ScoredMove* findMove(const MoveList& list, const char* text) {
   for (int i = 0; i < list.count; i++) {
@@ -185,49 +179,6 @@ const ScoredMove* findMove(const MoveList& list, const char* text) {
     if (!std::strcmp(name, text)) return &list.moves[i];
   }
   return nullptr;
-}
-
-// The best line of pvTable row 1 as far as it is legal from the root: the
-// table keeps entries of earlier searches beyond the line just found, so a
-// variation is shown up to its first move that the position reached does
-// not allow. The moves are made and taken back; the table is not touched.
-// mates tells whether the line ends in checkmate.
-int legalVariation(int side, Move* moves, bool& mates) {
-  static MoveList lists[MAX_PLY];
-  // The mate test after the last move makes moves one ply further.
-  int wanted = pvEnd[1];
-  if (wanted > MAX_SEARCH_PLY - 1) wanted = MAX_SEARCH_PLY - 1;
-  int count = 0;
-  int toMove = side;
-  for (int column = 1; column <= wanted; column++) {
-    Move entry = pvTable[1][column].move;
-    if (moveFrom(entry) == 0 && moveTo(entry) == 0) break;
-    int ply = count + 1;
-    generateLegalMoves(ply, toMove, lists[ply]);
-    const ScoredMove* found = nullptr;
-    for (int i = 0; i < lists[ply].count && !found; i++) {
-      Move m = lists[ply].moves[i].move;
-      if (moveFrom(m) == moveFrom(entry) && moveTo(m) == moveTo(entry) &&
-          movePromotion(m) == movePromotion(entry))
-        found = &lists[ply].moves[i];
-    }
-    if (!found) break;
-    makeMove(ply, *found, toMove);
-    moves[count++] = found->move;
-    toMove = 1 - toMove;
-  }
-  mates = false;
-  if (count > 0) {
-    MoveList& after = lists[count + 1 < MAX_PLY ? count + 1 : MAX_PLY - 1];
-    generateLegalMoves(count + 1, toMove, after);
-    mates = after.count == 0 && inCheck(toMove);
-  }
-  for (int k = count - 1; k >= 0; k--) {
-    toMove = 1 - toMove;
-    ScoredMove made = {moves[k], 0};
-    unmakeMove(k + 1, made, toMove);
-  }
-  return count;
 }
 
 // ---------------------------------------------------------------- info lines
@@ -266,7 +217,7 @@ void scoreText(int score, int lineLength, bool lineMates, char* text, int size) 
 }
 
 int64_t elapsedMilliseconds() {
-  int64_t elapsed = monotonicMilliseconds() - go.startTime;
+  int64_t elapsed = readWallClockMilliseconds() - go.startTime;
   return elapsed > 0 ? elapsed : 0;
 }
 
@@ -274,11 +225,10 @@ void logOutput(const char* text) { logLine(gameLog, "%s", text); }
 
 // One info line about the best line of pvTable row 1.
 void printBestLine(int depth, int score, const char* bound) {
-  Move moves[MAX_PLY];
-  bool mates;
-  int length = legalVariation(go.side, moves, mates);
+  static LegalVariation line;
+  legalBestLine(go.side, line);
   char scoreWords[32];
-  scoreText(score, length, mates, scoreWords, sizeof scoreWords);
+  scoreText(score, line.length, line.endsInMate, scoreWords, sizeof scoreWords);
   int64_t elapsed = elapsedMilliseconds();
   int64_t nodes = nodeCount;
   int64_t nps = nodes * 1000 / (elapsed > 0 ? elapsed : 1);
@@ -287,11 +237,11 @@ void printBestLine(int depth, int score, const char* bound) {
                            "info depth %d score %s%s nodes %" PRId64 " nps %" PRId64
                            " time %" PRId64 " hashfull %d",
                            depth, scoreWords, bound, nodes, nps, elapsed, hashFull());
-  if (length > 0) {
+  if (line.length > 0) {
     used += std::snprintf(text + used, sizeof text - used, " pv");
-    for (int i = 0; i < length; i++) {
+    for (int i = 0; i < line.length; i++) {
       char name[8];
-      uciMoveText(moves[i], name);
+      uciMoveText(line.moves[i].move, name);
       used += std::snprintf(text + used, sizeof text - used, " %s", name);
     }
   }
@@ -332,7 +282,7 @@ void ponderHit() {
   if (!go.pondering) return;
   go.pondering = false;
   go.waitForStop = false;
-  go.startTime = monotonicMilliseconds();
+  go.startTime = readWallClockMilliseconds();
   if (go.allotment.timed)
     restartSearchClock(go.allotment.allotted, go.allotment.maximum);
   else
@@ -523,7 +473,7 @@ void goCommand(char** words, int count, int64_t readTime) {
   }
 
   resetSearchLimits();
-  searchLimits.clock = monotonicMilliseconds;
+  searchLimits.clock = readWallClockMilliseconds;
   searchLimits.startTime = readTime;
   // Without a clock the search runs until its other limits, "stop" or a mate.
   bool timeLimited = go.allotment.timed && !infinite && !ponder;
@@ -566,9 +516,9 @@ void goCommand(char** words, int count, int64_t readTime) {
                  elapsedMilliseconds(), name);
     } else {
       printBestLine(go.lineDepth, go.lineScore, go.lineBound);
-      Move moves[MAX_PLY];
-      bool mates;
-      if (legalVariation(side, moves, mates) >= 2) ponderMove = moves[1];
+      static LegalVariation line;
+      legalBestLine(side, line);
+      if (line.length >= 2) ponderMove = line.moves[1].move;
     }
   }
   printBestMove(best, ponderMove);
@@ -788,11 +738,11 @@ void runUciSession() {
     if (haveHeldLine) {
       std::memcpy(line, heldLine, sizeof line);
       haveHeldLine = false;
-      readTime = monotonicMilliseconds();
+      readTime = readWallClockMilliseconds();
     } else {
       bool cut;
       if (!readLine(cut)) break;
-      readTime = monotonicMilliseconds();
+      readTime = readWallClockMilliseconds();
       if (cut) {
         printInfoString("a line of more than %d characters is not read", LINE_SIZE - 1);
         continue;

@@ -1,13 +1,5 @@
 #include "driver/uciclock.h"
 
-#include <ctime>
-
-int64_t monotonicMilliseconds() {
-  timespec now;
-  if (clock_gettime(CLOCK_MONOTONIC, &now) != 0) return 0;
-  return (int64_t)now.tv_sec * 1000 + now.tv_nsec / 1000000;
-}
-
 namespace {
 
 // Numbers beyond a year are held there: no sum below can overflow.

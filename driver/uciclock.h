@@ -1,9 +1,8 @@
 #pragma once
 #include <cstdint>
 
-// The UCI front end's clock: wall time from a monotonic clock, in milliseconds,
-// as every UCI interface measures it (the other modes keep processor time).
-int64_t monotonicMilliseconds();
+// The UCI front end measures wall time in milliseconds, as every UCI
+// interface does (readWallClockMilliseconds); the other modes keep processor time.
 
 // What "go" says about the clock of the side to move, in milliseconds; a
 // value below 0 was not given.

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 
 #include "board/attacks.h"
 #include "board/board.h"
@@ -11,6 +10,7 @@
 #include "driver/input.h"
 #include "log/gamelog.h"
 #include "notation/output.h"
+#include "notation/variation.h"
 #include "search/limits.h"
 #include "search/progress.h"
 #include "search/root.h"
@@ -50,72 +50,36 @@ inline MoveList& rootList() { return board.moveLists[1]; }
 // The legal move of the position at ply with the squares and promotion of move.
 bool findLegalMove(Move move, int ply, int side, ScoredMove& legal) {
   static MoveList moves;
-  moves.count = 0;
-  generateCaptures(ply, side, moves);
-  generateQuietMoves(ply, side, moves);
-  for (int i = 0; i < moves.count; i++) {
-    Move m = moves.moves[i].move;
-    if (moveFrom(m) != moveFrom(move) || moveTo(m) != moveTo(move) ||
-        movePromotion(m) != movePromotion(move))
-      continue;
-    makeMove(ply, moves.moves[i], side);
-    bool exposesKing = inCheck(side) != 0;
-    unmakeMove(ply, moves.moves[i], side);
-    if (exposesKing) return false;
-    legal = moves.moves[i];
-    return true;
-  }
+  generateLegalMoves(ply, side, moves);
+  for (int i = 0; i < moves.count; i++)
+    if (sameSquaresAndPromotion(moves.moves[i].move, move)) {
+      legal = moves.moves[i];
+      return true;
+    }
   return false;
 }
 
-bool sideIsMated(int ply, int side) {
-  if (!inCheck(side)) return false;
-  static MoveList moves;
-  moves.count = 0;
-  generateCaptures(ply, side, moves);
-  generateQuietMoves(ply, side, moves);
-  removeIllegalMoves(moves, ply, side);
-  return moves.count == 0;
-}
-
 // The best line as far as its moves are legal one after the other from the
-// root: the table's row may hold entries of earlier searches beyond the line
-// found. The moves are tried on the board and taken back; nothing of the
-// search's table is read.
+// root, with its text and the reply it expects (0 when there is none).
 struct LegalLine {
   int length;
   bool endsInMate;
-  Move second;  // the reply the line expects, 0 when there is none
+  Move second;
   char text[PV_TEXT_SIZE];
 };
 
 void walkBestLine(int side, LegalLine& line) {
-  line.length = 0;
-  line.endsInMate = false;
-  line.second = 0;
-  line.text[0] = '\0';
-  int wanted = pvEnd[1];
-  // makeMove at ply p writes the en-passant slots of ply p + 1.
-  if (wanted > MAX_PLY - 2) wanted = MAX_PLY - 2;
-  ScoredMove played[MAX_PLY];
-  int mover = side;
+  static LegalVariation variation;
+  legalBestLine(side, variation);
+  line.length = variation.length;
+  line.endsInMate = variation.endsInMate;
+  line.second = variation.length >= 2 ? variation.moves[1].move : 0;
   char* end = line.text;
-  while (line.length < wanted) {
-    int ply = 1 + line.length;
-    ScoredMove legal;
-    if (!findLegalMove(pvTable[1][ply].move, ply, mover, legal)) break;
-    makeMove(ply, legal, mover);
-    played[line.length++] = legal;
-    if (line.length == 2) line.second = legal.move;
+  *end = '\0';
+  for (int i = 0; i < variation.length; i++) {
     if (end != line.text) *end++ = ' ';
-    moveToAnnouncedText(legal, end);
+    moveToAnnouncedText(variation.moves[i], end);
     end += std::strlen(end);
-    mover = 1 - mover;
-  }
-  line.endsInMate = line.length > 0 && sideIsMated(1 + line.length, mover);
-  for (int i = line.length - 1; i >= 0; i--) {
-    mover = 1 - mover;
-    unmakeMove(1 + i, played[i], mover);
   }
 }
 
@@ -254,11 +218,7 @@ void makeBestMoveLegal(int side) {
 
 }  // namespace
 
-int64_t wallClockCentiseconds() {
-  timespec now;
-  if (clock_gettime(CLOCK_MONOTONIC, &now) != 0) return 0;
-  return (int64_t)now.tv_sec * 100 + now.tv_nsec / 10000000;
-}
+int64_t wallClockCentiseconds() { return readWallClockMilliseconds() / 10; }
 
 void computeProtocol2Allotment(int gamePly, int64_t& allotted, int64_t& maximum) {
   const Protocol2Clock& c = protocol2Clock;

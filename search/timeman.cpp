@@ -12,6 +12,12 @@ int64_t readClock() {
   return (int64_t)now.tv_sec * 100 + now.tv_nsec / 10000000;
 }
 
+int64_t readWallClockMilliseconds() {
+  timespec now;
+  if (clock_gettime(CLOCK_MONOTONIC, &now) != 0) return 0;
+  return (int64_t)now.tv_sec * 1000 + now.tv_nsec / 1000000;
+}
+
 int64_t searchElapsed() { return searchLimits.clock() - searchStartTime; }
 
 int32_t computeAllotment(int gamePly, int ownTime, int movesPerControl) {

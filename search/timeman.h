@@ -3,6 +3,9 @@
 
 // Processor time (user plus system) used by the process, in centiseconds.
 int64_t readClock();
+// Wall time from a monotonic clock, in milliseconds: the clock interfaces
+// measure by, for the front ends whose protocols ask for it.
+int64_t readWallClockMilliseconds();
 // Time since the search started, by the clock of the search's limits.
 int64_t searchElapsed();
 // ownTime divided by the moves left to the next control, at least four.

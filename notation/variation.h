@@ -1,0 +1,17 @@
+#pragma once
+#include "board/types.h"
+
+// The best line of pvTable row 1 as far as its moves are legal one after
+// another from the root. The row keeps entries of earlier searches beyond
+// the line just found, so a line is shown up to its first move that the
+// position reached does not allow. The moves are made and taken back; the
+// table is not touched.
+struct LegalVariation {
+  int length;
+  bool endsInMate;  // the side to move after the last move is checkmated
+  ScoredMove moves[MAX_PLY];
+};
+
+void legalBestLine(int side, LegalVariation& line);
+// The legal moves of side at ply, in generated order.
+void generateLegalMoves(int ply, int side, MoveList& list);
