@@ -1,8 +1,5 @@
 #include "board/attacks.h"
 
-// Sixteen entries: a move word's 4-bit piece fields index it directly.
-const int pieceValue[16] = {0, 100, 320, 330, 500, 900, 2000, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-
 Bitboard attackersOf(int s, int byWhite) {
   if (byWhite)
     return (knightAttacks[s] & board.whiteKnights) | (blackPawnAttacks[s] & board.whitePawns) |

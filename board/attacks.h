@@ -1,7 +1,9 @@
 #pragma once
 #include "board/board.h"
 
-extern const int pieceValue[16];  // 0, 100, 320, 330, 500, 900, 2000 by type, then zeros
+// The value of a man by type, the material and exchange counts alike;
+// sixteen entries, so that a move word's 4-bit piece fields index it directly.
+inline constexpr int pieceValue[16] = {0, 100, 320, 330, 500, 900, 2000, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 
 Bitboard attackersOf(int s, int byWhite);
 int leastValuableAttacker(int s, int byWhite);

@@ -1,11 +1,9 @@
 #include "board/makemove.h"
 
+#include "board/attacks.h"
 #include "board/zobrist.h"
 
 namespace {
-
-constexpr int promotionGain[6] = {0, 0, 220, 230, 400, 800};
-constexpr int captureMaterial[6] = {0, 100, 320, 330, 500, 900};
 
 // Where one colour's fields sit in the Board, so that one body of code,
 // instantiated per colour, serves both sides without testing the colour.
@@ -114,7 +112,7 @@ void makeMoveFor(int ply, const ScoredMove& sm) {
         board.*own.pieces[promotion] |= squareBit[to];
         board.hashKey ^= pieceKey(promotion, colour, to);
         (board.*own.typeCount)[promotion - 1] += 1;
-        board.*own.material += promotionGain[promotion];
+        board.*own.material += (pieceValue[promotion] - pieceValue[PAWN]);
       }
       if (white ? from - to == 16 : to - from == 16)
         (board.*own.epSquare)[ply + 1] = white ? to + 8 : to - 8;
@@ -181,7 +179,7 @@ void makeMoveFor(int ply, const ScoredMove& sm) {
       (board.*other.typeCount)[captured - 1] -= 1;
       (board.*other.typeCount)[5] -= 1;
       board.*other.pieceCount -= 1;
-      board.*other.material -= captureMaterial[captured];
+      board.*other.material -= pieceValue[captured];
       board.*other.pieces[captured] &= ~squareBit[to];
       board.hashKey ^= pieceKey(captured, otherColour, to);
       // A rook taken on its corner takes that right with it.
@@ -226,7 +224,7 @@ void unmakeMoveFor(const ScoredMove& sm) {
       board.*own.pieceCount -= 1;
       (board.*own.typeCount)[0] += 1;
       (board.*own.typeCount)[promotion - 1] -= 1;
-      board.*own.material -= promotionGain[promotion];
+      board.*own.material -= (pieceValue[promotion] - pieceValue[PAWN]);
       board.*own.pieces[promotion] &= ~squareBit[to];
     } else if (piece == KING) {
       board.*own.kingSquare = from;
@@ -253,7 +251,7 @@ void unmakeMoveFor(const ScoredMove& sm) {
     (board.*other.typeCount)[captured - 1] += 1;
     (board.*other.typeCount)[5] += 1;
     if (captured != PAWN) board.*other.pieceCount += 1;
-    board.*other.material += captureMaterial[captured];
+    board.*other.material += pieceValue[captured];
     setOccupancy(q);
     board.*other.occupiedBy |= squareBit[q];
     board.*other.pieces[captured] |= squareBit[q];
