@@ -72,6 +72,15 @@ inline int highestBit(Bitboard b) {
   return high ? 63 - __builtin_clz(high) : 31 - __builtin_clz((uint32_t)b);
 }
 
+// A function GCC builds twice, with and without the popcnt instruction, for
+// the loader to pick by the processor; other compilers (the fuzz build's
+// clang) build the portable form only.
+#if defined(__GNUC__) && !defined(__clang__)
+#define POPCNT_CLONES __attribute__((target_clones("popcnt", "default")))
+#else
+#define POPCNT_CLONES
+#endif
+
 // Bit count without needing the popcnt instruction, which the baseline
 // x86 targets of both builds do not promise.
 inline int popCount(Bitboard b) {

@@ -191,6 +191,6 @@ __attribute__((always_inline)) inline int countFor(int ply) {
 
 // Built twice, the clone with the popcnt instruction chosen at load time on
 // processors that have it; both count alike.
-__attribute__((target_clones("popcnt", "default"))) int countLegalMoves(int ply, int side) {
+POPCNT_CLONES int countLegalMoves(int ply, int side) {
   return side ? countFor<true>(ply) : countFor<false>(ply);
 }

@@ -146,7 +146,7 @@ int32_t blackKingSafety() {
 
 // Built twice, the clone with the popcnt instruction chosen at load time on
 // processors that have it; both compute alike.
-__attribute__((target_clones("popcnt", "default"))) int32_t evaluate(int, int, int, int) {
+POPCNT_CLONES int32_t evaluate(int, int, int, int) {
   const int whitePieces = board.whitePieceCount;
   const int blackPieces = board.blackPieceCount;
   const int whitePawnCount = board.whiteTypeCount[PAWN - 1];

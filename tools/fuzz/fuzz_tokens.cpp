@@ -39,8 +39,10 @@
 namespace {
 
 const char SEPARATOR[] = "%%%\n";
+#ifndef ZERDO_FUZZ_UCI
 const char PROTOCOL2_MARK[] = "-x\n";
 const size_t PROTOCOL2_MARK_LENGTH = sizeof PROTOCOL2_MARK - 1;
+#endif
 const size_t SEPARATOR_LENGTH = sizeof SEPARATOR - 1;
 
 std::string workDir;
@@ -82,6 +84,7 @@ int countWord(const uint8_t* begin, const uint8_t* end, const char* word) {
   return count;
 }
 
+#ifdef ZERDO_FUZZ_UCI
 // A UCI line that sets the table to more than 64 MB: allocating and clearing
 // gigabytes per input would only be slow, and is not run.
 bool asksForABigTable(const uint8_t* begin, const uint8_t* end) {
@@ -103,6 +106,7 @@ bool asksForABigTable(const uint8_t* begin, const uint8_t* end) {
   }
   return false;
 }
+#endif
 
 const uint8_t* findSeparator(const uint8_t* begin, const uint8_t* end) {
   if ((size_t)(end - begin) < SEPARATOR_LENGTH) return nullptr;
@@ -212,8 +216,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 #else
   bool protocol2 = (size_t)(end - tokens) >= PROTOCOL2_MARK_LENGTH &&
                    !std::memcmp(tokens, PROTOCOL2_MARK, PROTOCOL2_MARK_LENGTH);
-#endif
   if (protocol2) tokens += PROTOCOL2_MARK_LENGTH;
+#endif
   gameLogsEnabled = true;  // "option Game logs=0" may have turned them off
 #ifdef ZERDO_FUZZ_UCI
   static std::string session;
