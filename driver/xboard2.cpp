@@ -37,7 +37,6 @@ struct Protocol2State {
   int engineColour;       // the side the engine plays, NO_COLOUR in force mode
   bool analysing;
   bool analysisDue;       // the position changed, or a line stopped the analysis
-  bool editing;           // "edit" until "."
   bool positionRefused;   // the last set-up was refused: no move until the next one
   bool post;
   bool bookEnabled;
@@ -54,7 +53,6 @@ void resetState() {
   state.engineColour = BLACK;
   state.analysing = false;
   state.analysisDue = false;
-  state.editing = false;
   state.positionRefused = false;
   state.post = true;
   state.bookEnabled = true;
@@ -173,7 +171,7 @@ bool positionCanBeSearched() {
 }
 
 void engineTurnIfDue() {
-  if (state.analysing || state.editing || state.engineColour != sideToMove) return;
+  if (state.analysing || editMode || state.engineColour != sideToMove) return;
   if (state.positionRefused || !positionIsPlayable(sideToMove)) {
     std::printf("Error (illegal position): go\n");
     state.engineColour = NO_COLOUR;
@@ -275,7 +273,7 @@ void newGame(const char*) {
   sideToMove = WHITE;
   // Analysis stays on, and plays neither side.
   state.engineColour = state.analysing ? NO_COLOUR : BLACK;
-  state.editing = false;
+  editMode = false;
   state.positionRefused = false;
   state.hintPly = -1;
   state.setUpWhiteEp = state.setUpBlackEp = -1;
@@ -396,7 +394,7 @@ void setBoard(const char* arguments) {
 
 // The sub-commands are those of the old dialect's edit mode, White's men first.
 void edit(const char*) {
-  state.editing = true;
+  editMode = true;
   editPlacesWhite = true;
 }
 
@@ -547,9 +545,8 @@ const Protocol2Command* findCommand(const char* word) {
 
 void editLine(const char* line) {
   char reply[TEXT_SIZE];
-  editCommand(line, reply);
-  if (!std::strcmp(line, ".")) {
-    state.editing = false;
+  editCommand(line, reply);  // "." ends the driver's edit mode
+  if (!editMode) {
     state.positionRefused = false;
     state.hintPly = -1;
     state.setUpWhiteEp = state.setUpBlackEp = -1;
@@ -562,7 +559,7 @@ void handleLine(const char* line) {
   char word[64];
   const char* arguments = firstWord(line, word, sizeof word);
   // "ping" and "quit" are no edit sub-commands: an interface must get its pong.
-  if (state.editing && std::strcmp(word, "ping") && std::strcmp(word, "quit")) {
+  if (editMode && std::strcmp(word, "ping") && std::strcmp(word, "quit")) {
     editLine(line);
     return;
   }
@@ -593,7 +590,7 @@ bool readProtocol2Line(char* line, int size) {
 }
 
 LineDuringSearch handleLineDuringSearch(char* line, bool analysing) {
-  if (state.editing) return LineStops;
+  if (editMode) return LineStops;
   char word[64];
   firstWord(line, word, sizeof word);
   const Protocol2Command* command = findCommand(word);
@@ -640,7 +637,7 @@ void runProtocol2Loop() {
   char line[LINE_SIZE];
   while (!state.quitRequested) {
     std::fflush(stdout);
-    if (state.analysing && state.analysisDue && !state.editing) {
+    if (state.analysing && state.analysisDue && !editMode) {
       state.analysisDue = false;
       if (positionCanBeSearched() && analysePosition(sideToMove) == SearchStoppedByLine)
         state.analysisDue = true;  // the same position is searched again after the line
