@@ -114,16 +114,7 @@ void printInfoString(const char* format, ...) {
 }
 
 // Moves in UCI's coordinate form: every promotion with its letter.
-void uciMoveText(Move move, char* text) {
-  ScoredMove scored = {move, 0};
-  moveToText(scored, text);
-  static const char letters[] = "  nbrq";
-  int promotion = movePromotion(move);
-  if (promotion >= KNIGHT && promotion <= QUEEN) {
-    text[4] = letters[promotion];
-    text[5] = '\0';
-  }
-}
+void uciMoveText(Move move, char* text) { moveToCoordinateText(ScoredMove{move, 0}, text); }
 
 // ---------------------------------------------------------------- the game log
 

@@ -10,8 +10,8 @@
 #include "board/board.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
-#include "book/book.h"
 #include "board/rules.h"
+#include "book/book.h"
 #include "driver/commands.h"
 #include "driver/input.h"
 #include "driver/settings.h"
@@ -21,6 +21,7 @@
 #include "notation/fen.h"
 #include "notation/output.h"
 #include "notation/parse.h"
+#include "notation/variation.h"
 #include "search/progress.h"
 #include "search/tt.h"
 
@@ -132,12 +133,6 @@ bool looksLikeMove(const char* text) {
   return length == 4 || std::strchr("qrbn", text[4]);
 }
 
-// The move as the protocol writes it: with the letter of every promotion.
-void protocolMoveText(ScoredMove move, char* text) {
-  moveToAnnouncedText(move, text);
-  if (movePromotion(move.move) == QUEEN) std::strcpy(text + 4, "q");
-}
-
 // ---- the game ----
 
 void print(const char* format, const char* text) {
@@ -149,10 +144,7 @@ void print(const char* format, const char* text) {
 // claimed; "" while the game goes on.
 const char* gameResult() {
   static MoveList moves;
-  moves.count = 0;
-  generateCaptures(1, sideToMove, moves);
-  generateQuietMoves(1, sideToMove, moves);
-  removeIllegalMoves(moves, 1, sideToMove);
+  generateLegalMoves(1, sideToMove, moves);
   if (moves.count == 0) {
     if (!inCheck(sideToMove)) return "1/2-1/2 {Stalemate}";
     return sideToMove ? "0-1 {Black mates}" : "1-0 {White mates}";
@@ -193,7 +185,7 @@ void engineTurnIfDue() {
   if (end == SearchStoppedByLine) return;  // a "force", "new", "quit"... came first
   ScoredMove best = pvTable[1][1];
   char text[8];
-  protocolMoveText(best, text);
+  moveToCoordinateText(best, text);
   playGameMove(best, sideToMove);
   sideToMove = 1 - sideToMove;
   print("move %s", text);
@@ -210,22 +202,7 @@ void playUserMove(const char* text) {
   ScoredMove parsed, legal;
   bool ok = !state.positionRefused && looksLikeMove(text) && positionIsPlayable(sideToMove) &&
             board.gamePly < MAX_GAME_PLY && parseCoordinateMove(text, 1, sideToMove, parsed);
-  if (ok) {
-    static MoveList moves;
-    moves.count = 0;
-    generateCaptures(1, sideToMove, moves);
-    generateQuietMoves(1, sideToMove, moves);
-    removeIllegalMoves(moves, 1, sideToMove);
-    ok = false;
-    for (int i = 0; i < moves.count && !ok; i++) {
-      Move m = moves.moves[i].move;
-      if (moveFrom(m) == moveFrom(parsed.move) && moveTo(m) == moveTo(parsed.move) &&
-          movePromotion(m) == movePromotion(parsed.move)) {
-        legal = moves.moves[i];
-        ok = true;
-      }
-    }
-  }
+  if (ok) ok = findLegalMove(parsed.move, 1, sideToMove, legal);
   if (!ok) {
     print("Illegal move: %s", text);
     logLine(gameLog, "Illegal move: %s", text);
@@ -407,10 +384,7 @@ void hint(const char*) {
 // blank as the protocol asks, and an empty line after them.
 void book(const char*) {
   static MoveList moves;
-  moves.count = 0;
-  generateCaptures(1, sideToMove, moves);
-  generateQuietMoves(1, sideToMove, moves);
-  removeIllegalMoves(moves, 1, sideToMove);
+  generateLegalMoves(1, sideToMove, moves);
   int64_t sum = 0;
   for (int i = 0; i < moves.count; i++) {
     makeMove(1, moves.moves[i], sideToMove);
@@ -429,7 +403,7 @@ void book(const char*) {
     moves.moves[best] = swap;
     if (moves.moves[shown].score == 0) break;
     char text[8];
-    protocolMoveText(moves.moves[shown], text);
+    moveToCoordinateText(moves.moves[shown], text);
     std::printf(" %s %d%%\n", text, (int)(moves.moves[shown].score * 100 / sum));
   }
   std::printf("\n");

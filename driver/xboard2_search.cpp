@@ -47,18 +47,6 @@ char expectedReply[8];
 
 inline MoveList& rootList() { return board.moveLists[1]; }
 
-// The legal move of the position at ply with the squares and promotion of move.
-bool findLegalMove(Move move, int ply, int side, ScoredMove& legal) {
-  static MoveList moves;
-  generateLegalMoves(ply, side, moves);
-  for (int i = 0; i < moves.count; i++)
-    if (sameSquaresAndPromotion(moves.moves[i].move, move)) {
-      legal = moves.moves[i];
-      return true;
-    }
-  return false;
-}
-
 // The best line as far as its moves are legal one after the other from the
 // root, with its text and the reply it expects (0 when there is none).
 struct LegalLine {

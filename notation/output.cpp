@@ -28,6 +28,14 @@ void moveToAnnouncedText(ScoredMove move, char* text) {
   text[5] = '\0';
 }
 
+void moveToCoordinateText(ScoredMove move, char* text) {
+  moveToAnnouncedText(move, text);
+  if (movePromotion(move.move) == QUEEN) {
+    text[4] = 'q';
+    text[5] = '\0';
+  }
+}
+
 void pvToText(char* text, int ply) {
   text[0] = '\0';
   int wanted = pvEnd[ply];

@@ -10,6 +10,9 @@ const int BOOK_TEXT_SIZE = MOVE_LIST_SIZE * 12 + 16;
 bool moveToText(ScoredMove move, char* text);
 // The move as announced to the interface: with the letter of an underpromotion.
 void moveToAnnouncedText(ScoredMove move, char* text);
+// Coordinate text with the letter of every promotion, queen included, as
+// UCI and xboard protocol 2 write moves.
+void moveToCoordinateText(ScoredMove move, char* text);
 // The variation of pvTable row ply from column ply, pvEnd[ply] moves at most.
 void pvToText(char* text, int ply);
 void bookCandidatesToText(char* text);

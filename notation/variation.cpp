@@ -14,6 +14,17 @@ void generateLegalMoves(int ply, int side, MoveList& list) {
   removeIllegalMoves(list, ply, side);
 }
 
+bool findLegalMove(Move move, int ply, int side, ScoredMove& legal) {
+  static MoveList moves;
+  generateLegalMoves(ply, side, moves);
+  for (int i = 0; i < moves.count; i++)
+    if (sameSquaresAndPromotion(moves.moves[i].move, move)) {
+      legal = moves.moves[i];
+      return true;
+    }
+  return false;
+}
+
 void legalBestLine(int side, LegalVariation& line) {
   static MoveList lists[MAX_PLY];
   line.length = 0;

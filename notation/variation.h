@@ -15,3 +15,5 @@ struct LegalVariation {
 void legalBestLine(int side, LegalVariation& line);
 // The legal moves of side at ply, in generated order.
 void generateLegalMoves(int ply, int side, MoveList& list);
+// The legal move of side at ply with the squares and promotion of move.
+bool findLegalMove(Move move, int ply, int side, ScoredMove& legal);
