@@ -133,7 +133,7 @@ int runEngine(int argc, char** argv) {
     }
     return runBench(depth, true);
   }
-  applyStartOptions(argc, argv);
+  bool protocol2 = applyStartOptions(argc, argv);
   loadTablesKeysAndBook();
   std::setvbuf(stdout, nullptr, _IONBF, 0);
   installSignalHandlers();
@@ -159,7 +159,7 @@ int runEngine(int argc, char** argv) {
   }
   if (!tableCreated && !createTranspositionTable(DEFAULT_TABLE_WIDTH)) refuseTableWidth();
 
-  if (protocol2Requested(argc, argv)) runProtocol2Loop();
+  if (protocol2) runProtocol2Loop();
   else runTokenLoop();
   releaseTranspositionTable();
   return 0;

@@ -63,7 +63,7 @@ bool takesFolderValue(const char* argument) {
   return std::strcmp(argument, "-b") == 0 || std::strcmp(argument, "-l") == 0;
 }
 
-void applyStartOptions(int argc, char** argv) {
+bool applyStartOptions(int argc, char** argv) {
   for (int i = 1; i < argc; i++) {
     if (std::strcmp(argv[i], "--help") == 0) {
       std::fputs(USAGE_TEXT, stdout);
@@ -72,10 +72,11 @@ void applyStartOptions(int argc, char** argv) {
   }
   const char* bookFolder = nullptr;
   const char* logFolder = nullptr;
-  bool noLogs = false;
+  bool noLogs = false, protocol2 = false;
   for (int i = 1; i < argc; i++) {
     const char* option = argv[i];
     if (std::strcmp(option, "-n") == 0) noLogs = true;
+    if (std::strcmp(option, "-x") == 0) protocol2 = true;
     if (!takesFolderValue(option)) continue;
     if (i + 1 >= argc) refuseStartOption(option[1] == 'b' ? "-b needs a folder" : "-l needs a folder", "");
     (option[1] == 'b' ? bookFolder : logFolder) = argv[++i];  // the last one counts
@@ -87,4 +88,5 @@ void applyStartOptions(int argc, char** argv) {
     if (!setGameLogFolder(logFolder)) refuseStartOption("folder name too long: ", logFolder);
     checkLogFolder(logFolder);
   }
+  return protocol2;
 }

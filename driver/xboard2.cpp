@@ -599,12 +599,6 @@ bool thinkingLinesWanted() { return state.post; }
 
 int32_t searchDepthCap() { return protocol2Caps.depth; }
 
-bool protocol2Requested(int argc, char** argv) {
-  for (int i = 1; i < argc; i++)
-    if (!std::strcmp(argv[i], "-x")) return true;
-  return false;
-}
-
 void resetProtocol2State() { resetState(); }
 
 void runProtocol2Loop() {

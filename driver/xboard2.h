@@ -6,8 +6,6 @@
 // changes is decided here and in driver/xboard2_search; the game itself (the
 // board, the side to move, the game moves) is the engine's one game.
 
-// "-x" among the start-up arguments.
-bool protocol2Requested(int argc, char** argv);
 // Reads and handles lines until "quit" or the end of input.
 void runProtocol2Loop();
 // Every setting of the front end back to its start-up value (for in-process drivers).
