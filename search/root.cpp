@@ -133,6 +133,7 @@ int32_t think(int side) {
   allottedTime = searchLimits.allottedTime;
 
   nodeCount = 0;
+  lastPollNodeCount = 0;
   evaluationCount = 0;
   searchDepth = 1;
   abortSearch = 0;

@@ -13,7 +13,11 @@
 #include "search/tt.h"
 
 void pollClockAndInput() {
-  if (nodeCount % 256 != 255) return;
+  // Every node whose count ends in 255, as ever; and since the count can step
+  // by two (the evaluation counts too) and skip that residue for long, also
+  // whenever 256 nodes have gone by without a look.
+  if (nodeCount % 256 != 255 && nodeCount - lastPollNodeCount < 256) return;
+  lastPollNodeCount = nodeCount;
   if (checkTime()) timeUp = true;
   if (searchLimits.nodeLimit > 0 && nodeCount >= searchLimits.nodeLimit) timeUp = true;
   if (searchHooks.pollInput()) abortSearch = 1;
