@@ -5,6 +5,7 @@ int32_t pvEnd[MAX_PLY];
 
 int64_t nodeCount;
 int64_t lastPollNodeCount;
+bool captureSearchCutOff;
 int32_t evaluationCount;
 int32_t hashHits;
 int32_t hashCollisions;
@@ -32,6 +33,7 @@ void resetSearchProgress() {
   }
   nodeCount = 0;
   lastPollNodeCount = 0;
+  captureSearchCutOff = false;
   evaluationCount = 0;
   hashHits = 0;
   hashCollisions = 0;

@@ -134,6 +134,7 @@ int32_t think(int side) {
 
   nodeCount = 0;
   lastPollNodeCount = 0;
+  captureSearchCutOff = false;
   evaluationCount = 0;
   searchDepth = 1;
   abortSearch = 0;
