@@ -14,6 +14,7 @@
 #include "book/book.h"
 #include "driver/input.h"
 #include "driver/settings.h"
+#include "driver/tournament.h"
 #include "driver/thinking.h"
 #include "driver/turn.h"
 #include "driver/uciclock.h"
@@ -25,6 +26,7 @@
 #include "search/progress.h"
 #include "search/root.h"
 #include "search/timeman.h"
+#include "search/tournament_time.h"
 #include "search/tt.h"
 
 namespace {
@@ -44,9 +46,10 @@ struct UciOptions {
   int moveOverhead;  // milliseconds
   bool ponder;
   bool gameLog;
+  SearchChoice search;
 };
 
-UciOptions options = {true, DEFAULT_MOVE_OVERHEAD, false, true};
+UciOptions options = {true, DEFAULT_MOVE_OVERHEAD, false, true, SearchTournament};
 
 char line[LINE_SIZE];
 // A command that came during a search and ended it; handled after "bestmove".
@@ -257,11 +260,23 @@ bool readLine(bool& cut) {
   return true;
 }
 
+// The tournament search in progress, whose limits a ponder hit sets.
+TournamentSearch* tournamentRunning = nullptr;
+TournamentTime tournamentTime;
+
 void ponderHit() {
   if (!go.pondering) return;
   go.pondering = false;
   go.waitForStop = false;
   go.startTime = readWallClockMilliseconds();
+  if (tournamentRunning) {
+    TournamentLimits& limits = tournamentRunning->limits;
+    limits.startTime = go.startTime;
+    limits.infinite = !limits.timed && limits.depthLimit == 0 && limits.nodeLimit == 0 && limits.mateMoves == 0;
+    limits.soft = tournamentTime.soft;
+    limits.hard = tournamentTime.hard;
+    return;
+  }
   if (go.allotment.timed)
     restartSearchClock(go.allotment.allotted, go.allotment.maximum);
   else
@@ -383,6 +398,125 @@ bool isGoKeyword(const char* word) {
   return false;
 }
 
+// ---------------------------------------------------------------- the tournament search
+
+void printTournamentLine(const TournamentSearch& search, int depth, int score, TableBound bound) {
+  char scoreWords[32];
+  int mate = tournamentMateMoves(score);
+  if (mate != 0)
+    std::snprintf(scoreWords, sizeof scoreWords, "mate %d", mate);
+  else
+    std::snprintf(scoreWords, sizeof scoreWords, "cp %d", score);
+  const char* boundWord = bound == TableLower ? " lowerbound" : bound == TableUpper ? " upperbound" : "";
+  int64_t elapsed = elapsedMilliseconds();
+  int64_t nps = search.nodes * 1000 / (elapsed > 0 ? elapsed : 1);
+  int seldepth = search.seldepth - 1 > depth ? search.seldepth - 1 : depth;
+  char text[OUTPUT_SIZE];
+  int used = std::snprintf(text, sizeof text,
+                           "info depth %d seldepth %d score %s%s nodes %" PRId64 " nps %" PRId64
+                           " time %" PRId64 " hashfull %d",
+                           depth, seldepth, scoreWords, boundWord, search.nodes, nps, elapsed,
+                           tournamentTableFull(*search.table));
+  if (search.bestLength > 0) {
+    used += std::snprintf(text + used, sizeof text - used, " pv");
+    for (int i = 0; i < search.bestLength && used < (int)sizeof text - 8; i++) {
+      char name[8];
+      uciMoveText(search.bestLine[i], name);
+      used += std::snprintf(text + used, sizeof text - used, " %s", name);
+    }
+  }
+  printLine(text);
+  logOutput(text);
+}
+
+void onTournamentLine(const TournamentSearch& search, int depth, int score, TableBound bound) {
+  go.haveLine = true;
+  go.lineDepth = depth;
+  go.lineScore = score;
+  go.lineBound = bound == TableLower ? " lowerbound" : bound == TableUpper ? " upperbound" : "";
+  printTournamentLine(search, depth, score, bound);
+}
+
+bool onTournamentPoll(TournamentSearch&) { return pollUciInput(); }
+
+void onTournamentRootMove(const TournamentSearch&, int, int, int) {}
+
+// The book's move, shown as the classic search shows it; false when the book has none.
+bool playTournamentBookMove(int side, const MoveList& legal) {
+  static MoveList candidates;
+  candidates = legal;
+  if (!chooseBookMove(side, candidates)) return false;
+  char text[OUTPUT_SIZE];
+  std::strcpy(text, "info string ");
+  bookCandidatesToText(text + std::strlen(text));
+  printLine(text);
+  logOutput(text);
+  char name[8];
+  uciMoveText(pvTable[1][1].move, name);
+  printLinef("info depth 0 score cp 0 nodes 0 time %" PRId64 " pv %s", elapsedMilliseconds(), name);
+  waitForStopOrPonderHit();
+  printBestMove(pvTable[1][1].move, 0);
+  return true;
+}
+
+void tournamentGo(int side, const UciClock& clock, int64_t depth, int64_t nodes, int64_t mate, bool infinite,
+                  bool ponder, const Move* named, int namedCount, int64_t readTime, const MoveList& legal) {
+  TournamentSearch& search = engineTournamentSearch();
+  TournamentLimits& limits = search.limits;
+  limits = TournamentLimits{};
+  limits.clock = readWallClockMilliseconds;
+  limits.startTime = readTime;
+  tournamentTime = TournamentTime{0, 0};
+  if (clock.remaining >= 0)
+    tournamentTime = tournamentAllotment(clock.remaining, clock.increment, clock.movesToGo, options.moveOverhead);
+  if (clock.moveTime >= 0) {
+    // A fixed time per move, as the classic search takes it.
+    int64_t fixed = go.allotment.allotted;
+    tournamentTime.soft = tournamentTime.hard = fixed;
+  }
+  limits.timed = go.allotment.timed;
+  bool anyLimit = go.allotment.timed || depth > 0 || nodes > 0 || mate > 0;
+  limits.infinite = infinite || ponder || !anyLimit;
+  if (!ponder) {
+    limits.soft = tournamentTime.soft;
+    limits.hard = tournamentTime.hard;
+  }
+  if (mate > MAX_SEARCH_DEPTH) mate = MAX_SEARCH_DEPTH;
+  limits.mateMoves = (int)mate;
+  int64_t plies = depth > 0 ? depth : mate > 0 ? 2 * mate + 2 : 0;
+  if (plies > MAX_SEARCH_DEPTH) plies = MAX_SEARCH_DEPTH;
+  limits.depthLimit = (int)plies;
+  limits.nodeLimit = nodes;
+  limits.rootMoveCount = namedCount;
+  for (int i = 0; i < namedCount; i++) limits.rootMoves[i] = named[i];
+  search.hooks.bestLine = onTournamentLine;
+  search.hooks.pollInput = onTournamentPoll;
+  search.hooks.rootMoveStarted = onTournamentRootMove;
+
+  bool useBook = options.ownBook && !limits.infinite && namedCount == 0 && mate == 0;
+  if (useBook && playTournamentBookMove(side, legal)) {
+    go.running = false;
+    return;
+  }
+
+  tournamentRunning = &search;
+  runTournamentSearch(search, side);
+  tournamentRunning = nullptr;
+  waitForStopOrPonderHit();
+  Move best = search.bestMove ? search.bestMove : legal.moves[0].move;
+  if (go.haveLine) {
+    printTournamentLine(search, search.completedDepth > 0 ? search.completedDepth : go.lineDepth, search.bestScore,
+                        TableExact);
+  } else {
+    char name[8];
+    uciMoveText(best, name);
+    printLinef("info depth 0 score cp 0 nodes %" PRId64 " time %" PRId64 " pv %s", search.nodes,
+               elapsedMilliseconds(), name);
+  }
+  printBestMove(best, search.bestMove ? search.ponderMove : 0);
+  go.running = false;
+}
+
 void goCommand(char** words, int count, int64_t readTime) {
   UciClock clock = {-1, -1, -1, -1};
   int64_t depth = 0, nodes = 0, mate = 0;
@@ -458,6 +592,11 @@ void goCommand(char** words, int count, int64_t readTime) {
     printLine("bestmove 0000");
     logOutput("bestmove 0000");
     go.running = false;
+    return;
+  }
+
+  if (options.search == SearchTournament) {
+    tournamentGo(side, clock, depth, nodes, mate, infinite, ponder, named, namedCount, readTime, legal);
     return;
   }
 
@@ -600,6 +739,7 @@ void printIdentity() {
              MAX_MOVE_OVERHEAD);
   printLine("option name Ponder type check default false");
   printLinef("option name Game Log type check default %s", gameLogsAtStart ? "true" : "false");
+  printLine("option name Search type combo default tournament var tournament var classic");
   printLine("uciok");
 }
 
@@ -623,7 +763,7 @@ bool readSpinValue(const char* value, int low, int high, int& result) {
 }
 
 void setHash(int megabytes) {
-  if (!resizeTranspositionTable(megabytes)) {
+  if (!resizeTranspositionTable(megabytes) || !resizeEngineTournamentTable(megabytes)) {
     printInfoString("Hash: no room for %d MB, the table stays as it was", megabytes);
     return;
   }
@@ -655,6 +795,7 @@ void setOptionCommand(char** words, int count) {
   } else if (equalsIgnoringCase(name, "Clear Hash")) {
     transpositionTable.dirty = true;
     clearTranspositionTable();
+    newTournamentGame();
   } else if (equalsIgnoringCase(name, "OwnBook")) {
     if (readCheckValue(value, check)) options.ownBook = check;
     else printInfoString("OwnBook wants true or false, not \"%s\"", value);
@@ -664,6 +805,10 @@ void setOptionCommand(char** words, int count) {
   } else if (equalsIgnoringCase(name, "Ponder")) {
     if (readCheckValue(value, check)) options.ponder = check;
     else printInfoString("Ponder wants true or false, not \"%s\"", value);
+  } else if (equalsIgnoringCase(name, "Search")) {
+    if (equalsIgnoringCase(value, "tournament")) options.search = SearchTournament;
+    else if (equalsIgnoringCase(value, "classic")) options.search = SearchClassic;
+    else printInfoString("Search wants tournament or classic, not \"%s\"", value);
   } else if (equalsIgnoringCase(name, "Game Log")) {
     if (readCheckValue(value, check)) {
       options.gameLog = check;
@@ -682,6 +827,7 @@ void newGameCommand() {
   startNextGameLog();
   transpositionTable.dirty = true;
   clearTranspositionTable();
+  newTournamentGame();
   resetBoard();
   computeDerivedState();
   sideToMove = WHITE;
@@ -716,7 +862,7 @@ bool handleLine(char* text, int64_t readTime) {
 
 void runUciSession() {
   gameLogsAtStart = gameLogsEnabled;
-  options = UciOptions{true, DEFAULT_MOVE_OVERHEAD, false, gameLogsAtStart};
+  options = UciOptions{true, DEFAULT_MOVE_OVERHEAD, false, gameLogsAtStart, SearchTournament};
   haveHeldLine = false;
   quitRequested = false;
   gameLogUsed = false;

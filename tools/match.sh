@@ -6,13 +6,23 @@
 #
 #   -n, --games N        games to play (default 2)
 #   -o, --opponent NAME  hoichess (default), sjeng or phalanx (xboard engines),
-#                        or stockfish (a UCI engine, run through polyglot)
+#                        stockfish or toga2 (UCI engines, run through polyglot),
+#                        or zerdo: a second Zerdo as a UCI engine (--opponent-engine)
 #   --opponent-options S the opponent's options for xboard's -secondOptions
 #                        (stockfish's default: UCI_LimitStrength=1,UCI_Elo=1350;
-#                        a check box takes 1 or 0)
+#                        a check box takes 1 or 0; -o zerdo: Search=classic)
+#   --opponent-engine CMD  the second Zerdo's command line for -o zerdo
+#                        (default: the engine's own)
+#   --zerdo-options S    Zerdo's own options for xboard's -firstOptions
+#                        (UCI: Search=classic, Hash=64, ...)
 #   --uci                Zerdo plays as a UCI engine, through polyglot
 #   --tc TC              time per control, minutes or min:sec (default 1)
 #   --mps N              moves per control (default 40)
+#   --inc SECS           an increment per move instead of moves per control
+#                        (--tc 0:10 --inc 0.1: 10 s and 0.1 s a move)
+#   --openings FILE      the games start after the moves of the PGN games of
+#                        FILE, each played with both colours (xboard's
+#                        -lgf FILE -lgi -2)
 #   --out DIR            where games.pgn, xb.debug and the reports go
 #                        (default: a new directory under ${TMPDIR:-/tmp})
 #   --engine CMD         the engine's command line (default: $ZERDO_ENGINE,
@@ -60,6 +70,10 @@ keep_logs=
 protocol2=
 fen=
 analysis=
+increment=
+openings=
+zerdo_options=
+opponent_engine=
 
 usage() {
   sed -n '2,/^set -uo/p' "$0" | sed '$d; s/^# \{0,1\}//' >&2
@@ -74,6 +88,10 @@ while [[ $# -gt 0 ]]; do
     -o | --opponent) need_value "$@"; opponent=$2; shift 2 ;;
     --opponent-options) need_value "$@"; opponent_options=$2; shift 2 ;;
     --uci) uci=1; shift ;;
+    --inc) need_value "$@"; increment=$2; shift 2 ;;
+    --openings) need_value "$@"; openings=$2; shift 2 ;;
+    --zerdo-options) need_value "$@"; zerdo_options=$2; shift 2 ;;
+    --opponent-engine) need_value "$@"; opponent_engine=$2; shift 2 ;;
     --tc) need_value "$@"; tc=$2; shift 2 ;;
     --mps) need_value "$@"; mps=$2; shift 2 ;;
     --out) need_value "$@"; out=$2; shift 2 ;;
@@ -109,6 +127,7 @@ if [[ -n $fen ]]; then
 fi
 
 opponent_uci=
+opponent_name=
 case $opponent in
   hoichess) opponent_cmd=/usr/games/hoichess ;;
   sjeng) opponent_cmd=/usr/games/sjeng ;;
@@ -118,15 +137,27 @@ case $opponent in
     opponent_uci=1
     [[ -n $opponent_options ]] || opponent_options="UCI_LimitStrength=1,UCI_Elo=1350"
     ;;
-  *) echo "match.sh: the opponent must be hoichess, sjeng, phalanx or stockfish, not '$opponent'" >&2; exit 2 ;;
+  toga2) opponent_cmd=/usr/games/toga2; opponent_uci=1 ;;
+  zerdo)
+    # A second Zerdo, as a UCI engine: by default the same program with the classic search.
+    opponent_uci=1
+    opponent_cmd=${opponent_engine:-${ZERDO_ENGINE:-$repo/build/zerdo}}
+    [[ -n $opponent_options ]] || opponent_options="Search=classic"
+    opponent_name=zerdo-2
+    ;;
+  *) echo "match.sh: the opponent must be hoichess, sjeng, phalanx, stockfish, toga2 or zerdo, not '$opponent'" >&2; exit 2 ;;
 esac
+[[ -n $opponent_name ]] || opponent_name=$opponent
+[[ -z $increment || $increment =~ ^[0-9]+(\.[0-9]+)?$ ]] ||
+  { echo "match.sh: --inc wants seconds, not '$increment'" >&2; exit 2; }
+[[ -z $openings || -f $openings ]] || { echo "match.sh: no openings file $openings" >&2; exit 2; }
 
 # --- what the match needs ---------------------------------------------------
 missing=()
 [[ -x /usr/games/xboard ]] || missing+=(xboard)
 command -v xvfb-run >/dev/null 2>&1 || missing+=(xvfb)
 command -v xauth >/dev/null 2>&1 || missing+=(xauth)
-[[ -x $opponent_cmd ]] || missing+=("$opponent")
+[[ $opponent == zerdo || -x $opponent_cmd ]] || missing+=("$opponent")
 # xboard runs UCI engines through polyglot, which it finds on the PATH.
 [[ -z $uci$opponent_uci || -x /usr/games/polyglot ]] || missing+=(polyglot)
 if [[ ${#missing[@]} -gt 0 ]]; then
@@ -254,14 +285,21 @@ if [[ -n $fen ]]; then
   [[ ${fen_fields[2]} == - ]] && no_castling=1
   echo "$fen" >"$work/start.fen"
   position_args=(-loadPositionFile "$work/start.fen" -loadPositionIndex 1)
+elif [[ -n $openings ]]; then
+  position_args=(-loadGameFile "$(cd "$(dirname "$openings")" && pwd)/$(basename "$openings")" -loadGameIndex -2)
 fi
+clock_args=(-tc "$tc" -mps "$mps")
+[[ -n $increment ]] && clock_args=(-tc "$tc" -inc "$increment")
 
 protocol_args=()
 [[ -n $uci ]] && protocol_args+=(-fUCI)
 [[ -n $opponent_uci ]] && protocol_args+=(-sUCI)
 [[ -n $opponent_options ]] && protocol_args+=(-secondOptions "$opponent_options")
+[[ -n $zerdo_options ]] && protocol_args+=(-firstOptions "$zerdo_options")
 
-echo "Zerdo${uci:+ (UCI, through polyglot)} vs $opponent${opponent_options:+ ($opponent_options)}: $games games at $mps moves in $tc_seconds s, xboard as referee (headless)"
+if [[ -n $increment ]]; then control="$tc_seconds s + $increment s a move"; else control="$mps moves in $tc_seconds s"; fi
+echo "Zerdo${uci:+ (UCI, through polyglot)}${zerdo_options:+ ($zerdo_options)} vs $opponent${opponent_options:+ ($opponent_options)}: $games games at $control, xboard as referee (headless)"
+[[ -n $openings ]] && echo "  openings: $openings (each with both colours)"
 [[ -n $fen ]] && echo "  from: $fen"
 echo "  engine: $engine"
 echo "  output: $out"
@@ -273,8 +311,8 @@ echo "  wall-clock limit: $limit s"
 PATH=$PATH:/usr/games HOME=$work/home timeout --kill-after=20 "$limit" \
   xvfb-run -a -n $((100 + RANDOM % 4000)) /usr/games/xboard \
   -fcp "$engine" -fd "$work/zerdo" -fn zerdo \
-  -scp "$opponent_cmd" -sd "$work/opponent" "${protocol_args[@]}" \
-  -matchGames "$games" -tc "$tc" -mps "$mps" -xponder "${position_args[@]}" \
+  -scp "$opponent_cmd" -sd "$work/opponent" -sn "$opponent_name" "${protocol_args[@]}" \
+  -matchGames "$games" "${clock_args[@]}" -xponder "${position_args[@]}" \
   -sgf "$pgn" -autoCallFlag true \
   -debug -nameOfDebugFile "$debug" \
   -popupExitMessage false -saveSettingsOnExit false -soundProgram true \
@@ -327,7 +365,7 @@ debug_facts() {
 }
 
 report() {
-  awk -v facts="$(debug_facts)" -v games="$games" -v timed_out="$timed_out" -v opponent="$opponent" \
+  awk -v facts="$(debug_facts)" -v games="$games" -v timed_out="$timed_out" -v opponent="$opponent_name" \
       -v nocastle="$no_castling" '
     function fault_of(reason, outcome, k) {
       if (reason ~ /[Ii]llegal|[Ii]nvalid move/) return "illegal move"

@@ -1,0 +1,654 @@
+#include "search/tournament.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "board/attacks.h"
+#include "board/board.h"
+#include "board/makemove.h"
+#include "board/movegen.h"
+#include "eval/evaluate.h"
+#include "search/fullkey.h"
+#include "search/tournament_time.h"
+
+namespace {
+
+const int NO_EVAL = -TOURNAMENT_INFINITE;
+// The deepest node: makeMove at a ply writes the next ply's en-passant slot.
+const int DEEPEST_PLY = MAX_PLY - 2;
+const int POLL_INTERVAL = 1024;
+const int HISTORY_LIMIT = 16384;
+
+// Ordering classes, highest first.
+const int32_t ORDER_TABLE_MOVE = 1 << 30;
+const int32_t ORDER_GOOD_CAPTURE = 1 << 28;
+const int32_t ORDER_KILLER = (1 << 27) + 2;
+const int32_t ORDER_COUNTER = 1 << 27;
+const int32_t ORDER_BAD_CAPTURE = -(1 << 28);
+
+typedef TournamentSearch Search;
+
+inline int plyFromRoot(int ply) { return ply - 1; }
+
+inline int evaluateFor(int ply, int side) {
+  int e = evaluate(ply, side, -TOURNAMENT_INFINITE, TOURNAMENT_INFINITE);
+  return side ? e : -e;
+}
+
+inline bool isCapture(Move m) { return moveCaptured(m) != 0; }
+inline bool isQueenPromotion(Move m) { return movePromotion(m) == QUEEN; }
+inline bool isTactical(Move m) { return isCapture(m) || movePromotion(m) != 0; }
+
+// Pieces besides pawns and king: null move is unsafe without them (zugzwang).
+inline bool hasPieces(int side) {
+  return side ? board.whiteTypeCount[5] > board.whiteTypeCount[0]
+              : board.blackTypeCount[5] > board.blackTypeCount[0];
+}
+
+// The exchange on the move's square, for side making it.
+inline int exchangeOf(Move m, int side) {
+  if (moveEnPassant(m)) return 0;
+  int gain = staticExchange(moveFrom(m), moveTo(m), side);
+  if (movePromotion(m)) gain += pieceValue[movePromotion(m)] - pieceValue[PAWN];
+  return gain;
+}
+
+// -------------------------------------------------------------- limits
+
+void checkLimits(Search& s) {
+  if (s.hooks.pollInput(s)) {
+    s.stopped = true;
+    return;
+  }
+  if (s.limits.timed && !s.limits.infinite && s.limits.clock() - s.limits.startTime >= s.limits.hard)
+    s.stopped = true;
+}
+
+// At every node: the node limit to the node, the clock and input every so often.
+inline bool mustStop(Search& s) {
+  if (s.stopped) return true;
+  s.nodes++;
+  if (s.limits.nodeLimit > 0 && s.nodes >= s.limits.nodeLimit && s.iterationDepth > 1) {
+    s.stopped = true;
+    return true;
+  }
+  if ((s.nodes & (POLL_INTERVAL - 1)) == 0) checkLimits(s);
+  return s.stopped;
+}
+
+// -------------------------------------------------------------- draws
+
+bool insufficientMaterial() {
+  if (board.whiteTypeCount[0] || board.blackTypeCount[0]) return false;
+  // A bare king, or a single minor piece, on each side.
+  return board.whiteMaterial <= pieceValue[BISHOP] && board.blackMaterial <= pieceValue[BISHOP];
+}
+
+// The position at ply repeats: once inside the tree, or twice in the game before it.
+bool isRepetition(const Search& s, int ply) {
+  int window = board.halfmoveClock < s.stack[ply].pliesFromNull ? board.halfmoveClock : s.stack[ply].pliesFromNull;
+  uint64_t key = s.stack[ply].key;
+  int earlier = 0;
+  for (int distance = 4; distance <= window; distance += 2) {
+    int at = ply - distance;
+    if (at >= 1) {
+      if (s.stack[at].key == key) return true;
+      continue;
+    }
+    int index = s.rootGamePly + at - 1;
+    if (index < 0) break;
+    if (s.gameKeys[index] == key && ++earlier == 2) return true;
+  }
+  return false;
+}
+
+// -------------------------------------------------------------- ordering
+
+inline int32_t& historyOf(Search& s, int side, Move m) { return s.history[side][moveFrom(m)][moveTo(m)]; }
+
+inline void nudgeHistory(int32_t& entry, int bonus) {
+  entry += bonus - entry * (bonus < 0 ? -bonus : bonus) / HISTORY_LIMIT;
+}
+
+inline Move counterOf(const Search& s, int ply) {
+  Move previous = s.stack[ply - 1].move;
+  if (ply <= 1 || !previous) return 0;
+  return s.counterMoves[movePiece(previous)][moveTo(previous)];
+}
+
+void scoreMoves(Search& s, MoveList& list, int ply, int side, Move tableMove) {
+  const TournamentPly& here = s.stack[ply];
+  Move counter = counterOf(s, ply);
+  for (int i = 0; i < list.count; i++) {
+    Move m = list.moves[i].move;
+    int32_t score;
+    if (m == tableMove) {
+      score = ORDER_TABLE_MOVE;
+    } else if (isTactical(m)) {
+      int victim = pieceValue[moveCaptured(m)] + (movePromotion(m) ? pieceValue[movePromotion(m)] : 0);
+      int mover = movePiece(m);
+      if (movePromotion(m) && !isQueenPromotion(m))
+        score = ORDER_BAD_CAPTURE - 1000 + victim;
+      else if (victim >= pieceValue[mover] || exchangeOf(m, side) >= 0)
+        score = ORDER_GOOD_CAPTURE + victim * 8 - mover;
+      else
+        score = ORDER_BAD_CAPTURE + victim * 8 - mover;
+    } else if (m == here.killers[0]) {
+      score = ORDER_KILLER;
+    } else if (m == here.killers[1]) {
+      score = ORDER_KILLER - 1;
+    } else if (m == counter) {
+      score = ORDER_COUNTER;
+    } else {
+      score = historyOf(s, side, m);
+    }
+    list.moves[i].score = score;
+  }
+}
+
+// Moves the best-scored move from index on to index.
+inline ScoredMove pickNext(MoveList& list, int index) {
+  int best = index;
+  for (int i = index + 1; i < list.count; i++)
+    if (list.moves[i].score > list.moves[best].score) best = i;
+  ScoredMove chosen = list.moves[best];
+  list.moves[best] = list.moves[index];
+  list.moves[index] = chosen;
+  return chosen;
+}
+
+void rewardQuiet(Search& s, int ply, int side, Move best, int depth, const Move* tried, int triedCount) {
+  int bonus = depth * depth + 2 * depth;
+  if (bonus > 1600) bonus = 1600;
+  nudgeHistory(historyOf(s, side, best), bonus);
+  for (int i = 0; i < triedCount; i++)
+    if (tried[i] != best) nudgeHistory(historyOf(s, side, tried[i]), -bonus);
+  TournamentPly& here = s.stack[ply];
+  if (here.killers[0] != best) {
+    here.killers[1] = here.killers[0];
+    here.killers[0] = best;
+  }
+  Move previous = s.stack[ply - 1].move;
+  if (ply > 1 && previous) s.counterMoves[movePiece(previous)][moveTo(previous)] = best;
+}
+
+// -------------------------------------------------------------- lines
+
+inline void adoptLine(Search& s, int ply, Move m) {
+  s.pv[ply][ply] = m;
+  for (int i = ply + 1; i < s.pvLength[ply + 1]; i++) s.pv[ply][i] = s.pv[ply + 1][i];
+  s.pvLength[ply] = s.pvLength[ply + 1] > ply + 1 ? s.pvLength[ply + 1] : ply + 1;
+}
+
+// -------------------------------------------------------------- the searches
+
+int quiescence(Search& s, int ply, int side, int alpha, int beta) {
+  s.pvLength[ply] = ply;
+  if (mustStop(s)) return 0;
+  if (ply > s.seldepth) s.seldepth = ply;
+  bool pvNode = beta - alpha > 1;
+  bool checked = inCheck(side) != 0;
+  if (ply >= DEEPEST_PLY) return checked ? 0 : evaluateFor(ply, side);
+  if (board.halfmoveClock >= 100 || insufficientMaterial()) return 0;
+
+  uint64_t key = fullKey(ply, side);
+  s.stack[ply].key = key;
+  TableHit hit = probeTournamentTable(*s.table, key, plyFromRoot(ply));
+  if (hit.found && !pvNode &&
+      (hit.bound == TableExact || (hit.bound == TableLower && hit.score >= beta) ||
+       (hit.bound == TableUpper && hit.score <= alpha)))
+    return hit.score;
+
+  int best = -TOURNAMENT_INFINITE;
+  int standPat = NO_EVAL;
+  if (!checked) {
+    standPat = hit.found ? hit.eval : evaluateFor(ply, side);
+    best = standPat;
+    if (hit.found && (hit.bound == TableExact || (hit.bound == TableLower && hit.score > standPat) ||
+                      (hit.bound == TableUpper && hit.score < standPat)))
+      best = hit.score;
+    if (best >= beta) return best;
+    if (best > alpha) alpha = best;
+  }
+  int startAlpha = alpha;
+
+  MoveList& list = s.lists[ply];
+  list.count = 0;
+  generateCaptures(ply, side, list);
+  if (checked) {
+    generateQuietMoves(ply, side, list);
+  } else {
+    // Promotions to a queen are searched with the captures.
+    int kept = list.count;
+    Bitboard sevenths = side ? board.whitePawns & 0xFF00ULL : board.blackPawns & 0x00FF000000000000ULL;
+    if (sevenths) {
+      generateQuietMoves(ply, side, list);
+      for (int i = kept; i < list.count; i++)
+        if (isQueenPromotion(list.moves[i].move)) list.moves[kept++] = list.moves[i];
+      list.count = kept;
+    }
+  }
+  scoreMoves(s, list, ply, side, hit.found ? hit.move : 0);
+
+  Move bestMove = 0;
+  int legal = 0;
+  for (int i = 0; i < list.count; i++) {
+    ScoredMove m = pickNext(list, i);
+    if (!checked) {
+      if (movePromotion(m.move) && !isQueenPromotion(m.move)) continue;
+      // Exchanges that lose material are not searched, nor captures that cannot reach alpha.
+      if (m.score < ORDER_GOOD_CAPTURE && m.score != ORDER_TABLE_MOVE) continue;
+      if (m.score >= ORDER_GOOD_CAPTURE && exchangeOf(m.move, side) < 0) continue;
+      if (!movePromotion(m.move) && standPat + pieceValue[moveCaptured(m.move)] + 200 <= alpha) continue;
+    }
+    if (moveCaptured(m.move) == KING) return TOURNAMENT_MATE;  // the last move left a king en prise
+    makeMove(ply, m, side);
+    if (inCheck(side)) {
+      unmakeMove(ply, m, side);
+      continue;
+    }
+    legal++;
+    s.stack[ply].move = m.move;
+    s.stack[ply + 1].pliesFromNull = s.stack[ply].pliesFromNull + 1;
+    int score = -quiescence(s, ply + 1, 1 - side, -beta, -alpha);
+    unmakeMove(ply, m, side);
+    if (s.stopped) return 0;
+    if (score > best) {
+      best = score;
+      if (score > alpha) {
+        bestMove = m.move;
+        adoptLine(s, ply, m.move);
+        if (score >= beta) break;
+        alpha = score;
+      }
+    }
+  }
+  if (checked && legal == 0) return -TOURNAMENT_MATE + plyFromRoot(ply);
+
+  TableBound bound = best >= beta ? TableLower : best > startAlpha ? TableExact : TableUpper;
+  storeTournamentTable(*s.table, key, plyFromRoot(ply), bestMove, best, standPat == NO_EVAL ? 0 : standPat, 0,
+                       bound);
+  return best;
+}
+
+int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cutNode) {
+  bool pvNode = beta - alpha > 1;
+  TournamentPly& here = s.stack[ply];
+  here.inCheck = inCheck(side) != 0;
+  if (depth <= 0 && !here.inCheck) return quiescence(s, ply, side, alpha, beta);
+  if (depth < 1) depth = 1;
+  s.pvLength[ply] = ply;
+  if (mustStop(s)) return 0;
+  if (ply > s.seldepth) s.seldepth = ply;
+  if (ply >= DEEPEST_PLY) return here.inCheck ? 0 : evaluateFor(ply, side);
+
+  here.key = fullKey(ply, side);
+  if (board.halfmoveClock >= 100 || insufficientMaterial() || isRepetition(s, ply)) return 0;
+
+  // No line can be shorter than a mate already found nearer the root.
+  int mateBound = TOURNAMENT_MATE - plyFromRoot(ply);
+  if (alpha < -mateBound) alpha = -mateBound;
+  if (beta > mateBound - 1) beta = mateBound - 1;
+  if (alpha >= beta) return alpha;
+
+  TableHit hit = probeTournamentTable(*s.table, here.key, plyFromRoot(ply));
+  Move tableMove = hit.found ? hit.move : 0;
+  if (hit.found && !pvNode && hit.depth >= depth &&
+      (hit.bound == TableExact || (hit.bound == TableLower && hit.score >= beta) ||
+       (hit.bound == TableUpper && hit.score <= alpha)))
+    return hit.score;
+
+  int eval = NO_EVAL;
+  bool improving = false;
+  if (!here.inCheck) {
+    eval = hit.found ? hit.eval : evaluateFor(ply, side);
+    here.staticEval = eval;
+    // The table's bound is a better guess than the static score.
+    if (hit.found && ((hit.bound == TableLower && hit.score > eval) || (hit.bound == TableUpper && hit.score < eval) ||
+                      hit.bound == TableExact))
+      eval = hit.score;
+    improving = ply > 2 && s.stack[ply - 2].staticEval != NO_EVAL && here.staticEval > s.stack[ply - 2].staticEval;
+  } else {
+    here.staticEval = NO_EVAL;
+  }
+  s.stack[ply + 1].killers[0] = s.stack[ply + 1].killers[1] = 0;
+
+  if (!pvNode && !here.inCheck) {
+    // Reverse futility: far enough above beta that a quiet reply will not bring it back.
+    if (depth <= 8 && eval - (90 - 30 * improving) * depth >= beta && eval < TOURNAMENT_MATE_FOUND) return eval;
+
+    // Razoring: far below alpha, only captures could save it.
+    if (depth <= 3 && eval + 250 * depth < alpha) {
+      int score = quiescence(s, ply, side, alpha, alpha + 1);
+      if (score <= alpha) return score;
+    }
+
+    // Null move, not in pawn endings, with a reduction that grows with depth.
+    if (depth >= 3 && eval >= beta && s.stack[ply - 1].move != 0 && hasPieces(side) &&
+        beta > -TOURNAMENT_MATE_FOUND) {
+      int reduction = 3 + depth / 4 + (eval - beta > 400 ? 2 : (eval - beta) / 200);
+      int savedWhite = board.whiteEpSquare[ply + 1], savedBlack = board.blackEpSquare[ply + 1];
+      board.whiteEpSquare[ply + 1] = board.blackEpSquare[ply + 1] = -1;
+      here.move = 0;
+      s.stack[ply + 1].pliesFromNull = 0;
+      int score = -search(s, depth - reduction, ply + 1, 1 - side, -beta, -beta + 1, !cutNode);
+      board.whiteEpSquare[ply + 1] = savedWhite;
+      board.blackEpSquare[ply + 1] = savedBlack;
+      if (s.stopped) return 0;
+      if (score >= beta) return score >= TOURNAMENT_MATE_FOUND ? beta : score;
+    }
+  }
+
+  // Internal iterative reduction: a node without a table move is likely not worth a full depth.
+  if (!tableMove && depth >= 4 && (pvNode || cutNode)) depth--;
+
+  MoveList& list = s.lists[ply];
+  list.count = 0;
+  generateCaptures(ply, side, list);
+  generateQuietMoves(ply, side, list);
+  scoreMoves(s, list, ply, side, tableMove);
+
+  int startAlpha = alpha;
+  int best = -TOURNAMENT_INFINITE;
+  Move bestMove = 0;
+  int legal = 0;
+  Move quietsTried[MOVE_LIST_SIZE];
+  int quietCount = 0;
+  int lateMoveLimit = (3 + depth * depth) / (improving ? 1 : 2);
+
+  for (int i = 0; i < list.count; i++) {
+    ScoredMove m = pickNext(list, i);
+    bool tactical = isTactical(m.move);
+    bool losing = best > -TOURNAMENT_MATE_FOUND && legal > 0;
+
+    // Shallow pruning of moves that can hardly matter, once something is searched.
+    if (losing && !here.inCheck) {
+      if (!tactical) {
+        if (depth <= 8 && quietCount >= lateMoveLimit) continue;
+        if (depth <= 6 && eval + 100 + 90 * depth <= alpha && m.score < ORDER_COUNTER) continue;
+        if (depth <= 4 && m.score < -1500 * depth) continue;
+      } else if (depth <= 6 && m.score < ORDER_GOOD_CAPTURE && exchangeOf(m.move, side) < -100 * depth) {
+        continue;
+      }
+    }
+    if (moveCaptured(m.move) == KING) return TOURNAMENT_MATE;
+    makeMove(ply, m, side);
+    if (inCheck(side)) {
+      unmakeMove(ply, m, side);
+      continue;
+    }
+    legal++;
+    prefetchTournamentTable(*s.table, board.hashKey);
+    here.move = m.move;
+    s.stack[ply + 1].pliesFromNull = here.pliesFromNull + 1;
+    bool givesCheck = inCheck(1 - side) != 0;
+    int extension = givesCheck && ply < 2 * s.iterationDepth ? 1 : 0;
+    int newDepth = depth - 1 + extension;
+    int score;
+    if (legal == 1) {
+      score = -search(s, newDepth, ply + 1, 1 - side, -beta, -alpha, false);
+    } else {
+      int reduction = 0;
+      if (depth >= 3 && legal > 1 + pvNode && !tactical && !givesCheck) {
+        reduction = s.reductions[depth < 64 ? depth : 63][legal < 64 ? legal : 63];
+        if (pvNode) reduction--;
+        if (!improving) reduction++;
+        if (cutNode) reduction++;
+        if (m.score >= ORDER_COUNTER) reduction -= 2;
+        else reduction -= m.score / 4096;
+        if (here.inCheck) reduction--;
+        if (reduction < 0) reduction = 0;
+        if (reduction > newDepth - 1) reduction = newDepth - 1;
+      }
+      score = -search(s, newDepth - reduction, ply + 1, 1 - side, -alpha - 1, -alpha, true);
+      if (reduction > 0 && score > alpha)
+        score = -search(s, newDepth, ply + 1, 1 - side, -alpha - 1, -alpha, !cutNode);
+      if (pvNode && score > alpha && score < beta)
+        score = -search(s, newDepth, ply + 1, 1 - side, -beta, -alpha, false);
+    }
+    unmakeMove(ply, m, side);
+    if (s.stopped) return 0;
+    if (!tactical && quietCount < MOVE_LIST_SIZE) quietsTried[quietCount++] = m.move;
+
+    if (score > best) {
+      best = score;
+      if (score > alpha) {
+        bestMove = m.move;
+        if (pvNode) adoptLine(s, ply, m.move);
+        if (score >= beta) {
+          if (!tactical) rewardQuiet(s, ply, side, m.move, depth, quietsTried, quietCount - 1);
+          break;
+        }
+        alpha = score;
+      }
+    }
+  }
+
+  if (legal == 0) return here.inCheck ? -TOURNAMENT_MATE + plyFromRoot(ply) : 0;
+
+  TableBound bound = best >= beta ? TableLower : best > startAlpha ? TableExact : TableUpper;
+  storeTournamentTable(*s.table, here.key, plyFromRoot(ply), bestMove, best,
+                       here.staticEval == NO_EVAL ? 0 : here.staticEval, depth, bound);
+  return best;
+}
+
+// -------------------------------------------------------------- the root
+
+void sortRootMoves(Search& s) {
+  // The best move first, the others by the effort they took.
+  for (int i = 1; i < s.rootMoveCount; i++) {
+    TournamentRootMove m = s.rootMoves[i];
+    int j = i;
+    while (j > 0 && (m.move == s.bestMove ||
+                     (s.rootMoves[j - 1].move != s.bestMove && s.rootMoves[j - 1].nodes < m.nodes))) {
+      s.rootMoves[j] = s.rootMoves[j - 1];
+      j--;
+    }
+    s.rootMoves[j] = m;
+  }
+}
+
+// One pass over the root moves; the root's line goes to pv[1].
+int searchRoot(Search& s, int depth, int side, int alpha, int beta) {
+  const int ply = 1;
+  TournamentPly& here = s.stack[ply];
+  here.inCheck = inCheck(side) != 0;
+  here.key = fullKey(ply, side);
+  here.staticEval = here.inCheck ? NO_EVAL : evaluateFor(ply, side);
+  s.stack[ply + 1].killers[0] = s.stack[ply + 1].killers[1] = 0;
+  s.pvLength[ply] = ply;
+  int best = -TOURNAMENT_INFINITE;
+  int startAlpha = alpha;
+  Move bestMove = 0;
+  s.pendingScore = -TOURNAMENT_INFINITE;
+  for (int i = 0; i < s.rootMoveCount; i++) {
+    TournamentRootMove& root = s.rootMoves[i];
+    ScoredMove m = {root.move, 0};
+    s.hooks.rootMoveStarted(s, depth, i, s.rootMoveCount);
+    int64_t nodesBefore = s.nodes;
+    makeMove(ply, m, side);
+    here.move = m.move;
+    s.stack[ply + 1].pliesFromNull = here.pliesFromNull + 1;
+    bool givesCheck = inCheck(1 - side) != 0;
+    int newDepth = depth - 1 + (givesCheck ? 1 : 0);
+    int score;
+    if (i == 0) {
+      score = -search(s, newDepth, ply + 1, 1 - side, -beta, -alpha, false);
+    } else {
+      int reduction = 0;
+      if (depth >= 3 && i >= 3 && !isTactical(m.move) && !givesCheck) {
+        reduction = s.reductions[depth < 64 ? depth : 63][i < 64 ? i : 63] - 1;
+        if (reduction < 0) reduction = 0;
+        if (reduction > newDepth - 1) reduction = newDepth - 1;
+      }
+      score = -search(s, newDepth - reduction, ply + 1, 1 - side, -alpha - 1, -alpha, true);
+      if (reduction > 0 && score > alpha)
+        score = -search(s, newDepth, ply + 1, 1 - side, -alpha - 1, -alpha, false);
+      if (score > alpha && score < beta) score = -search(s, newDepth, ply + 1, 1 - side, -beta, -alpha, false);
+    }
+    unmakeMove(ply, m, side);
+    root.nodes = s.nodes - nodesBefore;
+    if (s.stopped) break;
+    if (score > best) {
+      best = score;
+      if (score > alpha) {
+        bestMove = m.move;
+        adoptLine(s, ply, m.move);
+        root.score = score;
+        s.pendingScore = score;
+        if (score >= beta) break;
+        alpha = score;
+      }
+    }
+  }
+  if (!s.stopped && bestMove) {
+    TableBound bound = best >= beta ? TableLower : best > startAlpha ? TableExact : TableUpper;
+    storeTournamentTable(*s.table, here.key, 0, bestMove, best, here.staticEval == NO_EVAL ? 0 : here.staticEval,
+                         depth, bound);
+  }
+  return best;
+}
+
+void keepLine(Search& s, int score, int depth) {
+  s.bestLength = s.pvLength[1] - 1;
+  for (int i = 0; i < s.bestLength; i++) s.bestLine[i] = s.pv[1][i + 1];
+  s.bestMove = s.bestLine[0];
+  s.ponderMove = s.bestLength >= 2 ? s.bestLine[1] : 0;
+  s.bestScore = score;
+  s.completedDepth = depth;
+}
+
+void collectRootMoves(Search& s, int side) {
+  MoveList& list = s.lists[1];
+  list.count = 0;
+  generateCaptures(1, side, list);
+  generateQuietMoves(1, side, list);
+  s.rootMoveCount = 0;
+  for (int i = 0; i < list.count; i++) {
+    ScoredMove m = list.moves[i];
+    if (moveCaptured(m.move) == KING) continue;
+    makeMove(1, m, side);
+    bool legal = !inCheck(side);
+    unmakeMove(1, m, side);
+    if (!legal) continue;
+    bool named = s.limits.rootMoveCount == 0;
+    for (int j = 0; j < s.limits.rootMoveCount && !named; j++) named = s.limits.rootMoves[j] == m.move;
+    if (named) s.rootMoves[s.rootMoveCount++] = TournamentRootMove{m.move, -TOURNAMENT_INFINITE, 0};
+  }
+}
+
+// Mate scores found: the iteration deep enough that no shorter mate was missed.
+bool mateIsSettled(const Search& s, int score, int depth) {
+  if (score < TOURNAMENT_MATE_FOUND && score > -TOURNAMENT_MATE_FOUND) return false;
+  int plies = TOURNAMENT_MATE - (score > 0 ? score : -score);
+  return depth >= 2 * plies + 2 || (s.limits.mateMoves > 0 && score > 0 && tournamentMateMoves(score) <= s.limits.mateMoves);
+}
+
+}  // namespace
+
+int tournamentMateMoves(int score) {
+  if (score >= TOURNAMENT_MATE_FOUND) return (TOURNAMENT_MATE - score + 1) / 2;
+  if (score <= -TOURNAMENT_MATE_FOUND) return -(TOURNAMENT_MATE + score) / 2;
+  return 0;
+}
+
+void initTournamentSearch(Search& s) {
+  std::memset(&s, 0, sizeof s);
+  for (int d = 1; d < 64; d++)
+    for (int m = 1; m < 64; m++) s.reductions[d][m] = (uint8_t)(0.75 + std::log((double)d) * std::log((double)m) / 2.25);
+}
+
+void clearTournamentHistory(Search& s) {
+  std::memset(s.history, 0, sizeof s.history);
+  std::memset(s.counterMoves, 0, sizeof s.counterMoves);
+}
+
+void runTournamentSearch(Search& s, int side) {
+  s.stopped = false;
+  s.nodes = 0;
+  s.seldepth = 0;
+  s.iterationDepth = 0;
+  s.rootSide = side;
+  s.rootGamePly = board.gamePly;
+  s.bestMove = s.ponderMove = 0;
+  s.bestScore = 0;
+  s.bestLength = 0;
+  s.completedDepth = 0;
+  ageTournamentTable(*s.table);
+  for (int i = 0; i <= MAX_PLY; i++) {
+    s.stack[i] = TournamentPly{0, 0, {0, 0}, NO_EVAL, 0, false};
+  }
+  s.stack[1].pliesFromNull = board.halfmoveClock;
+  // The game's positions since the last irreversible move, for repetitions.
+  int oldest = board.gamePly - board.halfmoveClock;
+  if (oldest < 0) oldest = 0;
+  for (int i = oldest; i < board.gamePly; i++) s.gameKeys[i] = fullKeyOfHistory(i, (board.gamePly - i) % 2 ? 1 - side : side);
+  for (int c = 0; c < 64; c++)
+    for (int t = 0; t < 64; t++) {
+      s.history[0][c][t] /= 2;
+      s.history[1][c][t] /= 2;
+    }
+
+  collectRootMoves(s, side);
+  if (s.rootMoveCount == 0) return;
+  s.bestMove = s.rootMoves[0].move;
+
+  int maxDepth = MAX_PLY - 4;
+  if (s.limits.depthLimit > 0 && s.limits.depthLimit < maxDepth) maxDepth = s.limits.depthLimit;
+  int previousScore = 0;
+  int stableIterations = 0;
+  for (int depth = 1; depth <= maxDepth; depth++) {
+    s.iterationDepth = depth;
+    s.seldepth = 0;
+    int delta = 18;
+    int alpha = -TOURNAMENT_INFINITE, beta = TOURNAMENT_INFINITE;
+    if (depth >= 5) {
+      alpha = previousScore - delta > -TOURNAMENT_INFINITE ? previousScore - delta : -TOURNAMENT_INFINITE;
+      beta = previousScore + delta < TOURNAMENT_INFINITE ? previousScore + delta : TOURNAMENT_INFINITE;
+    }
+    int score;
+    for (;;) {
+      score = searchRoot(s, depth, side, alpha, beta);
+      if (s.stopped) break;
+      if (score <= alpha) {
+        s.hooks.bestLine(s, depth, score, TableUpper);
+        beta = (alpha + beta) / 2;
+        alpha = score - delta > -TOURNAMENT_INFINITE ? score - delta : -TOURNAMENT_INFINITE;
+      } else if (score >= beta) {
+        keepLine(s, score, s.completedDepth);
+        s.hooks.bestLine(s, depth, score, TableLower);
+        beta = score + delta < TOURNAMENT_INFINITE ? score + delta : TOURNAMENT_INFINITE;
+      } else {
+        break;
+      }
+      delta += delta / 2;
+      if (delta > 1000) {
+        alpha = -TOURNAMENT_INFINITE;
+        beta = TOURNAMENT_INFINITE;
+      }
+    }
+    if (s.stopped) {
+      // A root move that beat alpha at this depth before the stop is trusted.
+      if (s.pvLength[1] > 1 && s.pendingScore > alpha) keepLine(s, s.pendingScore, s.completedDepth);
+      break;
+    }
+    Move previousBest = s.bestMove;
+    keepLine(s, score, depth);
+    s.hooks.bestLine(s, depth, score, TableExact);
+    stableIterations = depth > 1 && s.bestMove == previousBest ? stableIterations + 1 : 0;
+    int drop = previousScore - score;
+    previousScore = score;
+    sortRootMoves(s);
+
+    if (s.limits.infinite) continue;
+    if (mateIsSettled(s, score, depth)) break;
+    if (s.rootMoveCount == 1 && depth >= 4 && s.limits.timed) break;
+    if (s.limits.timed) {
+      int64_t elapsed = s.limits.clock() - s.limits.startTime;
+      int64_t target = s.limits.soft * tournamentTimeScale(stableIterations, drop) / 1000;
+      if (target > s.limits.hard) target = s.limits.hard;
+      // The next iteration would hardly end before the target.
+      if (elapsed >= target * 6 / 10) break;
+    }
+  }
+}

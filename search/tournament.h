@@ -1,0 +1,104 @@
+#pragma once
+#include <cstdint>
+
+#include "board/types.h"
+#include "search/tournament_table.h"
+
+// The tournament search: principal-variation search with the pruning and
+// ordering that games reward. All of its state is one TournamentSearch,
+// handed to its functions, so that several can run side by side; it
+// allocates nothing and reads the board of the game as it stands.
+
+const int TOURNAMENT_MATE = 32000;
+const int TOURNAMENT_INFINITE = 32001;
+// Scores from this on are mates, counted in plies from the root.
+const int TOURNAMENT_MATE_FOUND = TOURNAMENT_MATE - 2 * MAX_PLY;
+
+struct TournamentSearch;
+
+struct TournamentLimits {
+  int64_t (*clock)();   // milliseconds
+  int64_t startTime;    // by that clock
+  bool timed;           // soft and hard apply
+  int64_t soft, hard;   // milliseconds from startTime
+  bool infinite;        // only the front end ends it (analysis, pondering, a bare go)
+  int depthLimit;       // 0: none
+  int64_t nodeLimit;    // 0: none
+  int mateMoves;        // 0: none; else stop on a mate in at most this many moves
+  int rootMoveCount;    // 0: every legal move; else only these
+  Move rootMoves[MOVE_LIST_SIZE];
+};
+
+struct TournamentHooks {
+  // A best line: a finished iteration, or an aspiration window that failed
+  // (bound TableLower or TableUpper); search.bestLine holds the line.
+  void (*bestLine)(const TournamentSearch& search, int depth, int score, TableBound bound);
+  // Every 1024 nodes; true stops the search. It may change search.limits
+  // (a ponder hit).
+  bool (*pollInput)(TournamentSearch& search);
+  void (*rootMoveStarted)(const TournamentSearch& search, int depth, int moveIndex, int moveCount);
+};
+
+struct TournamentPly {
+  uint64_t key;
+  Move move;          // made from this node (0 for a null move)
+  Move killers[2];
+  int staticEval;
+  int pliesFromNull;  // how far back repetitions are looked for
+  bool inCheck;
+};
+
+struct TournamentRootMove {
+  Move move;
+  int score;
+  int64_t nodes;  // spent below it in the last iteration
+};
+
+struct TournamentSearch {
+  TournamentTable* table;
+  TournamentLimits limits;
+  TournamentHooks hooks;
+
+  // Per search.
+  bool stopped;
+  int rootSide;
+  int rootGamePly;
+  int iterationDepth;
+  int seldepth;
+  int64_t nodes;
+  int rootMoveCount;
+  TournamentRootMove rootMoves[MOVE_LIST_SIZE];
+  int pendingScore;  // of the root move that last beat alpha in this pass
+
+  // Results: the last finished (or partly finished but trusted) line.
+  Move bestMove;
+  Move ponderMove;
+  int bestScore;
+  int completedDepth;
+  int bestLength;
+  Move bestLine[MAX_PLY];
+
+  // Ordering, kept between the searches of a game.
+  int32_t history[2][64][64];
+  Move counterMoves[16][64];
+
+  // Working state by ply (root at ply 1).
+  TournamentPly stack[MAX_PLY + 1];
+  MoveList lists[MAX_PLY + 1];
+  Move pv[MAX_PLY + 1][MAX_PLY + 1];
+  int pvLength[MAX_PLY + 1];
+  uint64_t gameKeys[HISTORY_SIZE];
+  uint8_t reductions[64][64];
+};
+
+// Once, before the first search: tables, and the ordering emptied.
+void initTournamentSearch(TournamentSearch& search);
+// A new game: the ordering starts empty.
+void clearTournamentHistory(TournamentSearch& search);
+// Searches side's move in the game's position within search.limits; the
+// result is in bestMove (0 when there is no legal move), ponderMove,
+// bestScore, completedDepth and bestLine.
+void runTournamentSearch(TournamentSearch& search, int side);
+
+// "mate N" for a mate score (negative when mated), 0 for other scores.
+int tournamentMateMoves(int score);

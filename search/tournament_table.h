@@ -1,0 +1,62 @@
+#pragma once
+#include <cstdint>
+
+#include "board/types.h"
+
+// The tournament search's own table, apart from the classic one: buckets of
+// four entries on one cache line, each with the search's age, replaced by
+// depth and age so that deep entries of the current search stay.
+enum TableBound : uint8_t { TableNone = 0, TableUpper = 1, TableLower = 2, TableExact = 3 };
+
+struct TableEntry {
+  uint32_t check;  // the key's upper half
+  Move move;
+  int16_t score;   // mates counted from this node, not from the root
+  int16_t eval;    // the static evaluation, from the side to move
+  uint8_t depth;
+  uint8_t boundAndAge;  // bound in bits 0-1, age in bits 2-7
+  uint16_t unused;
+};
+
+const int TABLE_BUCKET_SIZE = 4;
+
+struct TableBucket {
+  TableEntry entries[TABLE_BUCKET_SIZE];
+};
+
+struct TournamentTable {
+  TableBucket* buckets;
+  uint64_t bucketMask;
+  uint8_t age;  // 0..63, stepped once per search
+  bool dirty;
+};
+
+struct TableHit {
+  bool found;
+  Move move;
+  int score;  // already adjusted to the probing node's ply
+  int eval;
+  int depth;
+  TableBound bound;
+};
+
+// Made anew for a width in megabytes: the largest power-of-two count of
+// buckets within it, every page written. False when it cannot be allocated
+// (the old table stays).
+bool resizeTournamentTable(TournamentTable& table, int widthMegabytes);
+void releaseTournamentTable(TournamentTable& table);
+void clearTournamentTable(TournamentTable& table);
+// A new search: older entries become the first to be replaced.
+void ageTournamentTable(TournamentTable& table);
+// Per mille of a sample of entries written by the current search.
+int tournamentTableFull(const TournamentTable& table);
+
+// Mate scores are stored relative to the node and read back relative to the
+// root: plyFromRoot is the node's distance from the root.
+TableHit probeTournamentTable(const TournamentTable& table, uint64_t key, int plyFromRoot);
+void storeTournamentTable(TournamentTable& table, uint64_t key, int plyFromRoot, Move move, int score,
+                          int eval, int depth, TableBound bound);
+
+inline void prefetchTournamentTable(const TournamentTable& table, uint64_t key) {
+  __builtin_prefetch(&table.buckets[key & table.bucketMask]);
+}
