@@ -13,6 +13,7 @@
 #include "driver/settings.h"
 #include "driver/startoptions.h"
 #include "driver/thinking.h"
+#include "driver/tournament.h"
 #include "driver/turn.h"
 #include "driver/uci.h"
 #include "driver/xboard2.h"
@@ -119,6 +120,7 @@ void resetEngineState() {
   std::srand(1);  // the sequence of a process just started
   transpositionTable.dirty = true;
   clearTranspositionTable();
+  newTournamentGame();
   gameLogCounter = 0;
   startNewGameLog(gameLog);
 }

@@ -867,6 +867,8 @@ void runUciSession() {
   quitRequested = false;
   gameLogUsed = false;
   useUciSearchHooks();
+  // The tournament search's table is made now, not at the first "go".
+  engineTournamentSearch();
   // The console's prompt came before the token: its line ends here, so that
   // "id name" starts a line of its own.
   if (!xboardMode) printLine("");

@@ -16,6 +16,7 @@
 #include "driver/input.h"
 #include "driver/settings.h"
 #include "driver/turn.h"
+#include "driver/tournament.h"
 #include "driver/xboard2_search.h"
 #include "log/gamelog.h"
 #include "notation/fen.h"
@@ -63,6 +64,7 @@ void resetState() {
   state.setUpWhiteEp = state.setUpBlackEp = -1;
   state.lineArrival = 0;
   protocol2Clock = Protocol2Clock{0, 0, 0, 0, START_CLOCK, START_CLOCK};
+  protocol2SearchChoice = SearchTournament;
 }
 
 struct StateAtStartUp {
@@ -238,6 +240,8 @@ void features(const char* arguments) {
       "myname=\"Zerdo 2.2.3\"\n");
   std::printf("feature option=\"Game logs -check %d\"\n", gameLogsEnabled ? 1 : 0);
   std::printf("feature option=\"Book -check %d\"\n", state.bookEnabled ? 1 : 0);
+  std::printf("feature option=\"Search -combo %stournament /// %sclassic\"\n",
+              protocol2SearchChoice == SearchTournament ? "*" : "", protocol2SearchChoice == SearchClassic ? "*" : "");
   std::printf("feature done=1\n");
 }
 
@@ -245,6 +249,7 @@ void nothing(const char*) {}
 
 void newGame(const char*) {
   startNewGameLog(gameLog);
+  newTournamentGame();
   resetBoard();
   computeDerivedState();
   sideToMove = WHITE;
@@ -433,7 +438,7 @@ void memory(const char* arguments) {
   if (megabytes == state.tableMegabytes) return;
   // The table takes the largest power of two within the width; the old one stays when that fails.
   // The size lines are no command for the interface: they go out as comments.
-  if (resizeTranspositionTable(megabytes)) {
+  if (resizeTranspositionTable(megabytes) && resizeEngineTournamentTable(megabytes)) {
     state.tableMegabytes = megabytes;
     printTranspositionTableSize("# ");
   } else {
@@ -452,6 +457,10 @@ void option(const char* arguments) {
     gameLogsEnabled = value == 1;
   } else if (!std::strcmp(name, "Book") && hasValue) {
     state.bookEnabled = value == 1;
+  } else if (!std::strcmp(name, "Search") && equals && !std::strcmp(equals + 1, "tournament")) {
+    protocol2SearchChoice = SearchTournament;
+  } else if (!std::strcmp(name, "Search") && equals && !std::strcmp(equals + 1, "classic")) {
+    protocol2SearchChoice = SearchClassic;
   } else {
     print("Error (unknown option): %s", arguments);
   }
@@ -608,6 +617,8 @@ void resetProtocol2State() { resetState(); }
 
 void runProtocol2Loop() {
   char line[LINE_SIZE];
+  // The tournament search's table is made now, not at the first search.
+  engineTournamentSearch();
   while (!state.quitRequested) {
     std::fflush(stdout);
     if (state.analysing && state.analysisDue && !editMode) {

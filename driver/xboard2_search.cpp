@@ -7,7 +7,9 @@
 #include "board/board.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
+#include "book/book.h"
 #include "driver/input.h"
+#include "driver/tournament.h"
 #include "log/gamelog.h"
 #include "notation/output.h"
 #include "notation/variation.h"
@@ -15,9 +17,11 @@
 #include "search/progress.h"
 #include "search/root.h"
 #include "search/timeman.h"
+#include "search/tournament_time.h"
 #include "search/tt.h"
 
 Protocol2Clock protocol2Clock = {0, 0, 0, 0, 30000, 30000};
+int protocol2SearchChoice = SearchTournament;
 
 namespace {
 
@@ -199,6 +203,83 @@ void makeBestMoveLegal(int side) {
   pvEnd[1] = 1;
 }
 
+// ---- the tournament search
+
+// The tournament search in progress, for "." (null when none).
+const TournamentSearch* tournamentRunning = nullptr;
+
+void onTournamentLine(const TournamentSearch& search, int depth, int score, TableBound bound) {
+  if (!reportsWanted() || search.bestLength == 0) return;
+  int mate = tournamentMateMoves(score);
+  int shown = mate > 0 ? PROTOCOL_MATE + mate : mate < 0 ? -PROTOCOL_MATE + mate : score;
+  char text[PV_TEXT_SIZE];
+  char* end = text;
+  *end = '\0';
+  for (int i = 0; i < search.bestLength && end - text < PV_TEXT_SIZE - 8; i++) {
+    if (end != text) *end++ = ' ';
+    moveToAnnouncedText(ScoredMove{search.bestLine[i], 0}, end);
+    end += std::strlen(end);
+  }
+  char out[PV_TEXT_SIZE + 80];
+  int64_t elapsed = (search.limits.clock() - search.limits.startTime) / 10;
+  std::snprintf(out, sizeof out, "%d %d %lld %lld %s%s", depth, shown, (long long)(elapsed > 0 ? elapsed : 0),
+                (long long)search.nodes, text, bound == TableLower ? "!" : bound == TableUpper ? "?" : "");
+  std::printf("%s\n", out);
+  logLine(gameLog, "%s", out);
+}
+
+bool onTournamentPoll(TournamentSearch&) { return onPollInput(); }
+
+void onTournamentRootMove(const TournamentSearch&, int depth, int moveIndex, int moveCount) {
+  onRootMove(depth, moveIndex, moveCount);
+}
+
+// The tournament search of side's move (analysing: until a line stops it),
+// its clock started at startTime (centiseconds; below 0: now). Its move goes
+// to pvTable row 1, where the caller reads the move of either search.
+void runTournament(int side, bool analysing, int64_t startTime, bool useBook) {
+  TournamentSearch& search = engineTournamentSearch();
+  TournamentLimits& limits = search.limits;
+  limits = TournamentLimits{};
+  limits.clock = readWallClockMilliseconds;
+  limits.startTime = startTime >= 0 ? startTime * 10 : readWallClockMilliseconds();
+  limits.infinite = analysing;
+  int32_t cap = searchDepthCap();
+  limits.depthLimit = analysing ? cap : protocol2Clock.depthLimit;
+  if (cap > 0 && (limits.depthLimit == 0 || limits.depthLimit > cap)) limits.depthLimit = cap;
+  if (!analysing) {
+    const Protocol2Clock& c = protocol2Clock;
+    TournamentTime time;
+    if (c.timePerMove > 0) {
+      int64_t fixed = c.timePerMove > MOVE_OVERHEAD + 1 ? c.timePerMove - MOVE_OVERHEAD : 1;
+      time.soft = time.hard = fixed * 10;
+    } else {
+      int64_t movesToGo = c.movesPerControl > 0 ? c.movesPerControl - (board.gamePly / 2) % c.movesPerControl : 0;
+      time = tournamentAllotment(c.ownTime * 10, c.increment * 10, movesToGo, MOVE_OVERHEAD * 10);
+    }
+    limits.timed = true;
+    limits.soft = time.soft;
+    limits.hard = time.hard;
+  }
+  search.hooks.bestLine = onTournamentLine;
+  search.hooks.pollInput = onTournamentPoll;
+  search.hooks.rootMoveStarted = onTournamentRootMove;
+  if (useBook) {
+    MoveList& list = rootList();
+    generateLegalMoves(1, side, list);
+    if (chooseBookMove(side, list)) return;
+  }
+  tournamentRunning = &search;
+  runTournamentSearch(search, side);
+  tournamentRunning = nullptr;
+  if (analysing || session.stop == StoppedByLine) return;
+  // The move for the caller; rootList holds the legal moves for makeBestMoveLegal.
+  generateLegalMoves(1, side, rootList());
+  pvTable[1][1] = ScoredMove{search.bestMove, 0};
+  pvEnd[1] = 1;
+  if (search.ponderMove) moveToAnnouncedText(ScoredMove{search.ponderMove, 0}, expectedReply);
+}
+
 }  // namespace
 
 int64_t wallClockCentiseconds() { return readWallClockMilliseconds() / 10; }
@@ -225,6 +306,12 @@ void computeProtocol2Allotment(int gamePly, int64_t& allotted, int64_t& maximum)
 
 Protocol2SearchEnd searchEngineMove(int side, int64_t moveStart, bool useBook) {
   startSession(side, false, moveStart);
+  if (protocol2SearchChoice == SearchTournament) {
+    runTournament(side, false, moveStart, useBook);
+    if (session.stop == StoppedByLine) return SearchStoppedByLine;
+    makeBestMoveLegal(side);
+    return session.stop == StoppedForMoveNow ? SearchMovedNow : SearchRanOut;
+  }
   int64_t allotted, maximum;
   computeProtocol2Allotment(board.gamePly, allotted, maximum);
   searchLimits.allottedTime = allotted;
@@ -246,6 +333,10 @@ Protocol2SearchEnd searchEngineMove(int side, int64_t moveStart, bool useBook) {
 
 Protocol2SearchEnd analysePosition(int side) {
   startSession(side, true, -1);
+  if (protocol2SearchChoice == SearchTournament) {
+    runTournament(side, true, -1, false);
+    return session.stop == StoppedByLine ? SearchStoppedByLine : SearchRanOut;
+  }
   searchLimits.infinite = true;
   searchLimits.allottedTime = NO_TIME_LIMIT;
   searchLimits.useBook = false;
@@ -265,6 +356,17 @@ const char* expectedReplyText() { return expectedReply; }
 
 // "." during analysis: the search's progress.
 void printAnalysisStatus() {
+  if (tournamentRunning) {
+    const TournamentSearch& search = *tournamentRunning;
+    char move[8] = "";
+    if (session.moveIndex >= 0 && session.moveIndex < search.rootMoveCount)
+      moveToAnnouncedText(ScoredMove{search.rootMoves[session.moveIndex].move, 0}, move);
+    int left = session.moveCount - session.moveIndex - 1;
+    std::printf("stat01: %lld %lld %d %d %d %s\n",
+                (long long)((search.limits.clock() - search.limits.startTime) / 10), (long long)search.nodes,
+                session.depth, left > 0 ? left : 0, session.moveCount, move);
+    return;
+  }
   char move[8] = "";
   MoveList& list = rootList();
   if (session.moveIndex >= 0 && session.moveIndex < list.count)

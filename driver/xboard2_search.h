@@ -16,6 +16,9 @@ struct Protocol2Clock {
 };
 extern Protocol2Clock protocol2Clock;
 
+// The "Search" option: which search plays and analyses.
+extern int protocol2SearchChoice;  // a SearchChoice of driver/tournament.h
+
 // Monotonic wall time in centiseconds.
 int64_t wallClockCentiseconds();
 // The allotment of the engine's next move and its cap, from the clock.
