@@ -361,27 +361,33 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
     bool tactical = isTactical(m.move);
     bool losing = best > -TOURNAMENT_MATE_FOUND && legal > 0;
 
-    // Shallow pruning of moves that can hardly matter, once something is searched.
-    if (losing && !here.inCheck) {
-      if (!tactical) {
-        if (depth <= 8 && quietCount >= lateMoveLimit) continue;
-        if (depth <= 6 && eval + 100 + 90 * depth <= alpha && m.score < ORDER_COUNTER) continue;
-        if (depth <= 4 && m.score < -1500 * depth) continue;
-      } else if (depth <= 6 && m.score < ORDER_GOOD_CAPTURE && exchangeOf(m.move, side) < -100 * depth) {
-        continue;
-      }
-    }
     if (moveCaptured(m.move) == KING) return TOURNAMENT_MATE;
+    int exchange = losing && tactical && depth <= 6 && m.score < ORDER_GOOD_CAPTURE ? exchangeOf(m.move, side) : 0;
     makeMove(ply, m, side);
     if (inCheck(side)) {
       unmakeMove(ply, m, side);
       continue;
     }
+    bool givesCheck = inCheck(1 - side) != 0;
+    // Shallow pruning of moves that can hardly matter, once something is
+    // searched; never of a check, which may be a mate.
+    if (losing && !here.inCheck && !givesCheck) {
+      bool prune;
+      if (!tactical)
+        prune = (depth <= 8 && quietCount >= lateMoveLimit) ||
+                (depth <= 6 && eval + 100 + 90 * depth <= alpha && m.score < ORDER_COUNTER) ||
+                (depth <= 4 && m.score < -1500 * depth);
+      else
+        prune = depth <= 6 && m.score < ORDER_GOOD_CAPTURE && exchange < -100 * depth;
+      if (prune) {
+        unmakeMove(ply, m, side);
+        continue;
+      }
+    }
     legal++;
     prefetchTournamentTable(*s.table, board.hashKey);
     here.move = m.move;
     s.stack[ply + 1].pliesFromNull = here.pliesFromNull + 1;
-    bool givesCheck = inCheck(1 - side) != 0;
     int extension = givesCheck && ply < 2 * s.iterationDepth ? 1 : 0;
     int newDepth = depth - 1 + extension;
     int score;
@@ -600,6 +606,11 @@ void runTournamentSearch(Search& s, int side) {
   for (int depth = 1; depth <= maxDepth; depth++) {
     s.iterationDepth = depth;
     s.seldepth = 0;
+    // Shallow iterations can all end within one poll's nodes: the input is looked at before each.
+    if (depth > 1) {
+      checkLimits(s);
+      if (s.stopped) break;
+    }
     int delta = 18;
     int alpha = -TOURNAMENT_INFINITE, beta = TOURNAMENT_INFINITE;
     if (depth >= 5) {

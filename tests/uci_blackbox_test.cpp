@@ -22,7 +22,23 @@ const char kIdentity[] =
     "option name Move Overhead type spin default 50 min 0 max 5000\n"
     "option name Ponder type check default false\n"
     "option name Game Log type check default true\n"
+    "option name Search type combo default tournament var tournament var classic\n"
     "uciok\n";
+
+// Both searches, for the behaviour the protocol asks of either.
+const char* const kSearches[] = {"tournament", "classic"};
+
+std::string selecting(const std::string& search) { return "setoption name Search value " + search + "\n"; }
+
+// An info line's pattern for the search: the tournament search's lines carry
+// a seldepth after the depth (not the depth-0 answer with nothing to play).
+std::string forSearch(const std::string& pattern, const std::string& search) {
+  const std::string start = "info depth ";
+  if (search != "tournament" || pattern.compare(0, start.size(), start) != 0) return pattern;
+  size_t end = pattern.find(' ', start.size());
+  if (end == std::string::npos || pattern.compare(start.size(), end - start.size(), "0") == 0) return pattern;
+  return pattern.substr(0, end) + " seldepth %d" + pattern.substr(end);
+}
 
 // What the engine printed after its answer to the first "uci".
 std::string afterUciok(const std::string& out) {
@@ -186,7 +202,7 @@ TEST(UciOptions, OwnBookPlaysTheBookAtOnceOrNot) {
 
   {
     UciProcess engine(dir);
-    engine.send("position startpos\ngo wtime 60000 btime 60000");
+    engine.send(selecting("classic") + "position startpos\ngo wtime 60000 btime 60000");
     ASSERT_TRUE(engine.waitFor("bestmove ")) << engine.out();
     engine.send("setoption name OwnBook value false\nposition startpos\ngo depth 2");
     ASSERT_TRUE(engine.waitFor("bestmove ", 2)) << engine.out();
@@ -205,7 +221,7 @@ TEST(UciOptions, OwnBookPlaysTheBookAtOnceOrNot) {
 TEST(UciNewGame, OneLogPerGameAndAnEmptyTable) {
   BlackBoxDir dir;
   UciProcess engine(dir);
-  engine.send("ucinewgame\nposition startpos\ngo depth 5");
+  engine.send(selecting("classic") + "ucinewgame\nposition startpos\ngo depth 5");
   ASSERT_TRUE(engine.waitFor("bestmove ")) << engine.out();
   // The table is kept between the searches of a game...
   engine.send("position startpos moves e2e4\ngo depth 1");
@@ -223,7 +239,7 @@ TEST(UciNewGame, OneLogPerGameAndAnEmptyTable) {
 
   const std::string& first = r.files["game.001"];
   const std::string& second = r.files["game.002"];
-  EXPECT_EQ(first.rfind(entries({"entree: uci", "entree: ucinewgame", "entree: position startpos",
+  EXPECT_EQ(first.rfind(entries({"entree: uci", "entree: setoption name Search value classic", "entree: ucinewgame", "entree: position startpos",
                                  "entree: go depth 5", loggedBoard(initialMen())}),
                         0),
             0u)
@@ -273,6 +289,9 @@ TEST(UciPosition, BadFensAndIllegalMovesLeaveThePositionAsItWas) {
   }
 }
 
+// A queen against a rook, both shuffling: b8b7 c4c5 b7b8 c5c4 comes back to it.
+const std::string kShuffle = "1r5k/8/8/8/2Q5/8/8/K7 b - - 0 1";
+
 TEST(UciPosition, CastlingEnPassantPromotionsAndTheHalfmoveClockAreHonoured) {
   struct Case {
     std::string position;
@@ -292,20 +311,31 @@ TEST(UciPosition, CastlingEnPassantPromotionsAndTheHalfmoveClockAreHonoured) {
       {"fen 7k/8/8/8/8/8/8/KQ6 w - - 0 80", "go depth 4", "", "info depth 4 score cp %d %*"},
       // Moves played as game moves: the fifty-move count goes on from the FEN's.
       {"fen 7k/8/8/8/8/8/8/KQ6 w - - 97 80 moves b1b2 h8g8", "go depth 4", "", "info depth 4 score cp 0 %*"},
+      // The queen's side may not come back to the start a third time: that is a draw.
+      {"fen " + kShuffle + " moves b8b7 c4c5 b7b8 c5c4 b8b7 c4c5 b7b8", "go depth 3 searchmoves c5c4", "c5c4",
+       "info depth 3 score cp 0 %*"},
   };
-  for (const Case& c : cases) {
-    BlackBoxResult r = searchAndQuit("position " + c.position + "\n" + c.go);
-    ASSERT_TRUE(r.exitedWith(0)) << c.position << "\n" << r.describe();
-    std::vector<std::string> lines = linesAfterUciok(r.out);
-    ASSERT_GE(lines.size(), 2u) << r.out;
-    if (!c.best.empty()) {
-      EXPECT_EQ(bestMoveOf(r.out), c.best) << c.position;
+  for (const char* search : kSearches) {
+    SCOPED_TRACE(search);
+    for (const Case& c : cases) {
+      BlackBoxResult r = searchAndQuit(selecting(search) + "position " + c.position + "\n" + c.go);
+      ASSERT_TRUE(r.exitedWith(0)) << c.position << "\n" << r.describe();
+      std::vector<std::string> lines = linesAfterUciok(r.out);
+      ASSERT_GE(lines.size(), 2u) << r.out;
+      if (!c.best.empty()) {
+        EXPECT_EQ(bestMoveOf(r.out), c.best) << c.position;
+      }
+      EXPECT_TRUE(matches(lines[lines.size() - 2], forSearch(c.lastInfo, search))) << c.position << "\n" << r.out;
     }
-    EXPECT_TRUE(matches(lines[lines.size() - 2], c.lastInfo)) << c.position << "\n" << r.out;
+    BlackBoxResult winning = searchAndQuit(selecting(search) + "position fen 7k/8/8/8/8/8/8/KQ6 w - - 0 80\ngo depth 4");
+    std::vector<std::string> lines = linesAfterUciok(winning.out);
+    EXPECT_GT(infoValue(lines[lines.size() - 2], "cp"), 500) << winning.out;
+    // Back to the start a second time is no draw yet.
+    BlackBoxResult twice = searchAndQuit(selecting(search) + "position fen " + kShuffle +
+                                         " moves b8b7 c4c5 b7b8\ngo depth 3 searchmoves c5c4");
+    lines = linesAfterUciok(twice.out);
+    EXPECT_GT(infoValue(lines[lines.size() - 2], "cp"), 300) << twice.out;
   }
-  BlackBoxResult winning = searchAndQuit("position fen 7k/8/8/8/8/8/8/KQ6 w - - 0 80\ngo depth 4");
-  std::vector<std::string> lines = linesAfterUciok(winning.out);
-  EXPECT_GT(infoValue(lines[lines.size() - 2], "cp"), 500) << winning.out;
 }
 
 TEST(UciPosition, TheLongestGameTheHistoryHoldsAndNoLonger) {
@@ -365,11 +395,13 @@ TEST(UciGo, LimitsAndTheLinesOfTheSearch) {
       {"position fen 7k/6Q1/6K1/8/8/8/8/8 b - - 0 1\ngo depth 3", {"0000"}, "info depth 0 score mate 0"},
       {"position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1\ngo infinite", {"0000"}, "info depth 0 score cp 0"},
   };
+  for (const char* search : kSearches)
   for (const Case& c : cases) {
+    SCOPED_TRACE(search);
     bool infinite = contains(c.commands, "infinite");
     BlackBoxDir dir;
     UciProcess engine(dir);
-    engine.send(c.commands);
+    engine.send(selecting(search) + c.commands);
     if (infinite) {
       engine.send("isready");
       ASSERT_TRUE(engine.waitFor("readyok")) << engine.out();
@@ -384,7 +416,7 @@ TEST(UciGo, LimitsAndTheLinesOfTheSearch) {
     ASSERT_GE(lines.size(), 2u) << r.out;
     EXPECT_EQ(countOf(r.out, "bestmove "), 1) << r.out;
     const std::string& last = lines[lines.size() - 2];
-    EXPECT_TRUE(matches(last, c.lastInfo)) << c.commands << "\n" << r.out;
+    EXPECT_TRUE(matches(last, forSearch(c.lastInfo, search))) << c.commands << "\n" << r.out;
     if (!c.best.empty()) {
       bool named = false;
       for (const std::string& b : c.best) named |= bestMoveOf(r.out) == b;
@@ -398,19 +430,22 @@ TEST(UciGo, LimitsAndTheLinesOfTheSearch) {
     }
     // Every info line names its numbers as integers.
     for (const std::string& l : linesStartingWith(lines, "info depth"))
-      EXPECT_TRUE(matches(l, "info depth %d score cp %d%*") || matches(l, "info depth %d score mate %d%*")) << l;
+      EXPECT_TRUE(matches(l, "info depth 0 score %*") || matches(l, forSearch("info depth %d score cp %d%*", search)) ||
+                  matches(l, forSearch("info depth %d score mate %d%*", search)))
+          << l;
   }
 }
 
 // A board of queens has a capture tree no search finishes: "stop" and the
 // end of the time still end it.
 TEST(UciGo, ASearchOfAVastCaptureTreeStops) {
+  for (const char* search : kSearches)
   for (const char* fen : {"qqqqkqqq/qqqqqqqq/8/8/8/8/QQQQQQQQ/QQQQKQQQ w - - 0 1",
                           "qqqqkqqq/qqrrbbnn/8/8/8/8/QQRRBBNN/QQQQKQQQ w - - 0 1"}) {
-    SCOPED_TRACE(fen);
+    SCOPED_TRACE(std::string(search) + " " + fen);
     BlackBoxDir dir;
     UciProcess engine(dir);
-    engine.send(std::string("position fen ") + fen + "\ngo movetime 100");
+    engine.send(selecting(search) + "position fen " + fen + "\ngo movetime 100");
     ASSERT_TRUE(engine.waitFor("bestmove ")) << engine.out();
     engine.send("go depth 1\nisready");
     ASSERT_TRUE(engine.waitFor("readyok\n")) << engine.out();
@@ -424,8 +459,11 @@ TEST(UciGo, ASearchOfAVastCaptureTreeStops) {
 
 // "go nodes N" ends within a few hundred nodes of N.
 TEST(UciGo, TheNodeLimitIsKept) {
+  for (const char* search : kSearches) {
+  SCOPED_TRACE(search);
   BlackBoxDir dir;
   UciProcess engine(dir);
+  engine.send(selecting(search));
   const char* positions[] = {"startpos", "fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
                              "fen 8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1"};
   int searches = 0;
@@ -441,6 +479,7 @@ TEST(UciGo, TheNodeLimitIsKept) {
     }
   engine.send("quit");
   EXPECT_TRUE(engine.finish().exitedWith(0));
+  }
 }
 
 // The table's pages are written when it is made, before "readyok", so that
@@ -456,9 +495,11 @@ TEST(UciOptions, TheTableIsMadeReadyBeforeReadyok) {
 }
 
 TEST(UciGo, InfiniteAndPonderWaitForStopAndPonderhit) {
+  for (const char* search : kSearches) {
+  SCOPED_TRACE(search);
   BlackBoxDir dir;
   UciProcess engine(dir);
-  engine.send("position startpos moves e2e4\ngo infinite");
+  engine.send(selecting(search) + "position startpos moves e2e4\ngo infinite");
   ASSERT_TRUE(engine.waitFor("info depth 3 ")) << engine.out();
   engine.send("isready");
   ASSERT_TRUE(engine.waitFor("readyok\n")) << engine.out();
@@ -501,13 +542,16 @@ TEST(UciGo, InfiniteAndPonderWaitForStopAndPonderhit) {
     EXPECT_TRUE(contains(lines[i - 1], " score ")) << lines[i - 1];
   }
   EXPECT_EQ(countOf(r.out, "bestmove "), 5) << r.out;
+  }
 }
 
 TEST(UciGo, QuitAndTheEndOfInputDuringASearch) {
+  for (const char* search : kSearches)
   for (const char* ending : {"quit\n", ""}) {
+    SCOPED_TRACE(search);
     BlackBoxDir dir;
     UciProcess engine(dir);
-    engine.send("position startpos\ngo infinite");
+    engine.send(selecting(search) + "position startpos\ngo infinite");
     ASSERT_TRUE(engine.waitFor("info depth 2 ")) << engine.out();
     if (*ending) engine.send("quit");
     BlackBoxResult r = engine.finish();
@@ -520,8 +564,11 @@ TEST(UciGo, QuitAndTheEndOfInputDuringASearch) {
 // although the search's table keeps moves of earlier searches: here each
 // move at least starts from a square that holds a man of the side to move.
 TEST(UciGo, VariationsAreLegalFromThePositionSearched) {
+  for (const char* search : kSearches) {
+  SCOPED_TRACE(search);
   BlackBoxDir dir;
   UciProcess engine(dir);
+  engine.send(selecting(search));
   std::vector<std::vector<std::string>> games = {
       {"e2e4", "e7e5", "g1f3"}, {"d2d4"}, {"e2e4", "e7e5", "g1f3", "b8c6", "f1b5", "a7a6", "b5a4", "g8f6"}};
   for (size_t g = 0; g < games.size(); g++) {
@@ -556,6 +603,7 @@ TEST(UciGo, VariationsAreLegalFromThePositionSearched) {
     lineCount++;
   }
   EXPECT_GT(lineCount, 10);
+  }
 }
 
 }  // namespace

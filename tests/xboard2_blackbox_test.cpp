@@ -24,7 +24,11 @@ const char kFeatures[] =
     "myname=\"Zerdo 2.2.3\"\n"
     "feature option=\"Game logs -check 1\"\n"
     "feature option=\"Book -check 1\"\n"
+    "feature option=\"Search -combo *tournament /// classic\"\n"
     "feature done=1\n";
+
+// Both searches, for what the protocol asks of either; the tournament one is the default.
+const char* const kSearchOptions[] = {"", "option Search=classic\n"};
 
 BlackBoxResult runX(const std::string& input) { return runZerdo(input, kArgs); }
 
@@ -264,8 +268,10 @@ TEST(Protocol2, MateScoresAndLegalVariations) {
       // A mate in two once showed as 100001.
       {"2R5/3k1p1p/3p4/pp2P1Q1/4P3/1P1P3P/1P3P2/R5K1 w - - 3 25", 100002, "g5d8"},
   };
+  for (const char* search : kSearchOptions)
   for (const Case& c : cases) {
-    BlackBoxResult r = runX(std::string("xboard\nforce\nsetboard ") + c.fen + "\nsd 4\ngo\n");
+    SCOPED_TRACE(search);
+    BlackBoxResult r = runX(std::string("xboard\n") + search + "force\nsetboard " + c.fen + "\nsd 4\ngo\n");
     ASSERT_TRUE(r.exitedWith(0)) << c.fen << ": " << r.describe();
     std::vector<ThinkingLine> lines = thinkingLines(replies(r));
     ASSERT_FALSE(lines.empty()) << r.out;
@@ -283,7 +289,9 @@ TEST(Protocol2, MateScoresAndLegalVariations) {
 
 // The lines after 1.e4 e5 2.Nf3 once showed stale entries (b8c6 b1c3 g8f6 f3d4 g8f6).
 TEST(Protocol2, VariationsStopAtTheFirstMoveThatIsNotLegal) {
-  BlackBoxResult r = runX("xboard\nforce\nusermove e2e4\nusermove e7e5\nusermove g1f3\nsd 6\ngo\n");
+  for (const char* search : kSearchOptions) {
+  SCOPED_TRACE(search);
+  BlackBoxResult r = runX(std::string("xboard\n") + search + "force\nusermove e2e4\nusermove e7e5\nusermove g1f3\nsd 6\ngo\n");
   ASSERT_TRUE(r.exitedWith(0)) << r.describe();
   std::vector<ThinkingLine> lines = thinkingLines(replies(r));
   ASSERT_GE(lines.size(), 6u) << r.out;
@@ -293,6 +301,7 @@ TEST(Protocol2, VariationsStopAtTheFirstMoveThatIsNotLegal) {
     std::string why;
     EXPECT_TRUE(legalLine(kStart, line, &why)) << why << " in\n" << r.out;
     EXPECT_NE(t.pv[0][0], '(');
+  }
   }
 }
 
@@ -415,9 +424,11 @@ class Protocol2Session {
 // Analysis starts at once, answers ".", and starts again on every change of
 // the position; its lines have no "(" and no move is ever played.
 TEST(Protocol2, AnalysisStartsAtOnceAndFollowsThePosition) {
+  for (const char* search : kSearchOptions) {
+  SCOPED_TRACE(search);
   Protocol2Session s;
   ASSERT_TRUE(s.started());
-  s.send("xboard\nprotover 2\n");
+  s.send(std::string("xboard\n") + search + "protover 2\n");
   s.waitFor("feature done=1");
   s.send("new\npost\nanalyze\n");
   ThinkingLine first = s.waitForThinking();
@@ -451,6 +462,7 @@ TEST(Protocol2, AnalysisStartsAtOnceAndFollowsThePosition) {
   EXPECT_EQ(r.out.substr(after), "pong 3\n");
   EXPECT_FALSE(contains(r.out, "move "));
   EXPECT_FALSE(contains(r.out, " ("));
+  }
 }
 
 // "?" ends the search with its best move; no line of a lower depth follows
