@@ -181,19 +181,68 @@ def play(engine, session, where):
                 f.write(data)
 
 
-def tree(where):
+# --classic: NEW's UCI and protocol-2 sessions choose the classic search
+# first; what only that choice prints or logs is taken out of NEW's files.
+CLASSIC_UCI = b"setoption name Search value classic\n"
+CLASSIC_PROTOCOL2 = b"option Search=classic\n"
+CHOICE_LINES = [
+    re.compile(rb"^option name Search type combo default tournament var tournament var classic\n", re.M),
+    re.compile(rb'^feature option="Search -combo \*tournament /// classic"\n', re.M),
+    re.compile(rb"^entree: (setoption name Search value classic|option Search=classic)\n", re.M),
+]
+UCI_LINE = re.compile(rb"(^|\n)uci\n")
+
+
+def after_first_uci(text):
+    found = UCI_LINE.search(text)
+    if not found:
+        return text, False
+    return text[:found.end()] + CLASSIC_UCI + text[found.end():], True
+
+
+def choosing_classic(session):
+    runs = []
+    for run in session.runs:
+        protocol2 = "-x" in run.args
+        if run.steps is None:
+            text = fed(run.text)
+            text = CLASSIC_PROTOCOL2 + text if protocol2 else after_first_uci(text)[0]
+            runs.append(Run(run.args, text))
+            continue
+        steps = list(run.steps)
+        if protocol2:
+            steps.insert(0, (CLASSIC_PROTOCOL2, None))
+        else:
+            for i, (text, pattern) in enumerate(steps):
+                text, done = after_first_uci(fed(text))
+                if done:
+                    steps[i] = (text, pattern)
+                    break
+        runs.append(Run(run.args, steps=steps))
+    return Session(session.name, runs, session.files)
+
+
+def without_choice(data):
+    for pattern in CHOICE_LINES:
+        data = pattern.sub(b"", data)
+    return data
+
+
+def tree(where, classic=False):
     files = {}
     for base, _, names in os.walk(where):
         for name in names:
             path = os.path.join(base, name)
             with open(path, "rb") as f:
                 data = f.read()
-            files[os.path.relpath(path, where)] = mask(data) if masked_file(name) else data
+            if masked_file(name):
+                data = mask(without_choice(data) if classic else data)
+            files[os.path.relpath(path, where)] = data
     return files
 
 
-def differences(old_where, new_where, limit=12):
-    old, new = tree(old_where), tree(new_where)
+def differences(old_where, new_where, limit=12, classic=False):
+    old, new = tree(old_where), tree(new_where, classic)
     report = []
     for name in sorted(set(old) | set(new)):
         if name not in old:
@@ -288,6 +337,8 @@ def main():
     parser.add_argument("-l", "--list", action="store_true", help="name every session and its result")
     parser.add_argument("-o", "--only", help="only the sessions whose name contains this")
     parser.add_argument("-j", "--jobs", type=int, default=os.cpu_count() or 2)
+    parser.add_argument("--classic", action="store_true",
+                        help="NEW's UCI and protocol-2 sessions select the classic search first")
     options = parser.parse_args()
     engines = {"old": os.path.abspath(options.old), "new": os.path.abspath(options.new)}
     for side, engine in engines.items():
@@ -302,9 +353,11 @@ def main():
     work = tempfile.mkdtemp(prefix="zerdo-replay-", dir=os.environ.get("TMPDIR"))
 
     def one(session):
-        for side in ("old", "new"):
-            play(engines[side], session, os.path.join(work, side, session.name))
-        return differences(os.path.join(work, "old", session.name), os.path.join(work, "new", session.name))
+        play(engines["old"], session, os.path.join(work, "old", session.name))
+        play(engines["new"], choosing_classic(session) if options.classic else session,
+             os.path.join(work, "new", session.name))
+        return differences(os.path.join(work, "old", session.name), os.path.join(work, "new", session.name),
+                           classic=options.classic)
 
     differing = 0
     with concurrent.futures.ThreadPoolExecutor(max(1, options.jobs)) as pool:
