@@ -16,7 +16,6 @@
 #include "driver/settings.h"
 #include "driver/thinking.h"
 #include "driver/turn.h"
-#include "driver/uciclock.h"
 #include "log/gamelog.h"
 #include "notation/fen.h"
 #include "notation/output.h"

@@ -23,6 +23,7 @@
 #include "notation/parse.h"
 #include "notation/variation.h"
 #include "search/progress.h"
+#include "search/timeman.h"
 #include "search/tt.h"
 
 Protocol2Caps protocol2Caps = {0, 0};

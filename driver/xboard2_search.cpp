@@ -21,10 +21,6 @@ Protocol2Clock protocol2Clock = {0, 0, 0, 0, 30000, 30000};
 
 namespace {
 
-// Time for the move to reach the interface, kept off every allotment.
-const int64_t MOVE_OVERHEAD = 5;
-// Moves still to play when the whole game is one period.
-const int SUDDEN_DEATH_MOVES = 30;
 const int LINE_SIZE = 1024;
 // The protocol's mate scores: 100000 + N for a mate in N moves.
 const int PROTOCOL_MATE = 100000;
@@ -206,32 +202,10 @@ void makeBestMoveLegal(int side) {
 
 }  // namespace
 
-int64_t wallClockCentiseconds() { return readWallClockMilliseconds() / 10; }
-
-void computeProtocol2Allotment(int gamePly, int64_t& allotted, int64_t& maximum) {
-  const Protocol2Clock& c = protocol2Clock;
-  if (c.timePerMove > 0) {
-    allotted = c.timePerMove > MOVE_OVERHEAD + 1 ? c.timePerMove - MOVE_OVERHEAD : 1;
-    maximum = allotted;
-    return;
-  }
-  int64_t left = c.ownTime - MOVE_OVERHEAD;
-  if (left < 1) left = 1;
-  int movesToGo = SUDDEN_DEATH_MOVES;
-  if (c.movesPerControl > 0) movesToGo = c.movesPerControl - (gamePly / 2) % c.movesPerControl;
-  if (movesToGo < 1) movesToGo = 1;
-  // The increment comes back after the move: most of it may be spent now.
-  int64_t cap = left - left / 4;
-  allotted = left / movesToGo + c.increment * 3 / 4;
-  if (allotted > cap) allotted = cap;
-  if (allotted < 1) allotted = 1;
-  maximum = cap > allotted ? cap : allotted;
-}
-
 Protocol2SearchEnd searchEngineMove(int side, int64_t moveStart, bool useBook) {
   startSession(side, false, moveStart);
   int64_t allotted, maximum;
-  computeProtocol2Allotment(board.gamePly, allotted, maximum);
+  computeProtocol2Allotment(protocol2Clock, board.gamePly, allotted, maximum);
   searchLimits.allottedTime = allotted;
   searchLimits.maximumTime = maximum;
   searchLimits.depthLimit = protocol2Clock.depthLimit;

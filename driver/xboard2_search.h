@@ -1,25 +1,14 @@
 #pragma once
 #include <cstdint>
 
+#include "search/timeman.h"
+
 // The searches of the protocol-2 front end (driver/xboard2): the engine's
 // move and analysis, timed by a monotonic wall clock, with the protocol's
 // thinking lines and the input that arrives meanwhile.
 
-// The time control as the interface set it, in centiseconds.
-struct Protocol2Clock {
-  int movesPerControl;    // "level": moves per period, 0 for the whole game
-  int64_t increment;      // "level": added after each move
-  int64_t timePerMove;    // "st": exactly this per move; 0: none
-  int32_t depthLimit;     // "sd": 0 none
-  int64_t ownTime;        // "time"
-  int64_t opponentTime;   // "otim"
-};
+// The time control as the interface set it.
 extern Protocol2Clock protocol2Clock;
-
-// Monotonic wall time in centiseconds.
-int64_t wallClockCentiseconds();
-// The allotment of the engine's next move and its cap, from the clock.
-void computeProtocol2Allotment(int gamePly, int64_t& allotted, int64_t& maximum);
 
 enum Protocol2SearchEnd {
   SearchRanOut,         // the limits or the search itself ended it
