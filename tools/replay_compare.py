@@ -9,14 +9,17 @@ match byte for byte.
 
 Sessions: the fuzz corpora and regression inputs (tools/fuzz/corpus*,
 tools/fuzz/regressions*), read as the fuzzers read them, and the scripted
-sessions below, in every mode: console, the old xboard dialect, protocol 2
+sessions of tools/replay_sessions.py, in every mode: console, the old xboard dialect, protocol 2
 (-x) and UCI. Each run gets a fresh temporary directory.
 
 A session is fed either as a whole file (the engine sees its input waiting
 at every poll, so its searches stop where the input says, at a node count)
 or step by step through a pipe, each step sent once the engine has printed
 what the step before waits for (so that searches run undisturbed to their
-fixed depth). Nothing depends on the clock: fixed depths everywhere, and
+fixed depth). Nothing of the scripted sessions depends on the clock: fixed
+depths everywhere. A session that differs is run through OLD once more, and
+when OLD differs from itself too (a fuzz input whose search races a clock of
+milliseconds) it is reported as unstable and not counted. Besides,
 protocol 2's inputs from the fuzz corpus get "sd 3" after "-x" and after
 every "new", as the fuzzer caps their depth, and /dev/urandom is read from a
 fixed file of random bytes.
@@ -302,23 +305,39 @@ def main():
     work = tempfile.mkdtemp(prefix="zerdo-replay-", dir=os.environ.get("TMPDIR"))
 
     def one(session):
+        """The differences, and whether OLD run twice differs from itself."""
+        where = {side: os.path.join(work, side, session.name) for side in ("old", "new", "old-again")}
         for side in ("old", "new"):
-            play(engines[side], session, os.path.join(work, side, session.name))
-        return differences(os.path.join(work, "old", session.name), os.path.join(work, "new", session.name))
+            play(engines[side], session, where[side])
+        report = differences(where["old"], where["new"])
+        if not report:
+            return report, False
+        # A session whose searches still race the clock (the fuzz corpus has
+        # a few) is told apart from a real difference.
+        play(engines["old"], session, where["old-again"])
+        return report, bool(differences(where["old"], where["old-again"]))
 
-    differing = 0
+    differing = unstable = 0
     with concurrent.futures.ThreadPoolExecutor(max(1, options.jobs)) as pool:
-        for session, report in zip(sessions, pool.map(one, sessions)):
-            if report:
+        for session, (report, racing) in zip(sessions, pool.map(one, sessions)):
+            if report and racing:
+                unstable += 1
+                print("%s: UNSTABLE (OLD differs from itself too, not counted)" % session.name)
+                if options.list:
+                    print("\n".join(report))
+            elif report:
                 differing += 1
                 print("%s: DIFFERENT" % session.name)
                 print("\n".join(report))
             elif options.list:
                 print("%s: identical" % session.name)
+    compared = len(sessions) - unstable
     if differing:
-        print("replay-compare: %d of %d sessions differ" % (differing, len(sessions)))
+        print("replay-compare: %d of %d sessions differ" % (differing, compared))
     else:
-        print("replay-compare: all %d sessions identical" % len(sessions))
+        print("replay-compare: all %d sessions identical" % compared)
+    if unstable:
+        print("replay-compare: %d session(s) unstable, left out" % unstable)
     if options.keep:
         print("replay-compare: kept %s" % work)
     else:
