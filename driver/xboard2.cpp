@@ -32,7 +32,6 @@ namespace {
 
 const int LINE_SIZE = 1024;
 const int NO_COLOUR = -1;
-const int64_t START_CLOCK = 30000;
 
 // The front end's own state; the game is the engine's one board and side to move.
 struct Protocol2State {
@@ -63,7 +62,7 @@ void resetState() {
   state.tableMegabytes = 0;
   state.setUpWhiteEp = state.setUpBlackEp = -1;
   state.lineArrival = 0;
-  protocol2Clock = Protocol2Clock{0, 0, 0, 0, START_CLOCK, START_CLOCK};
+  protocol2Clock = Protocol2Clock{0, 0, 0, 0, START_CLOCK_CENTISECONDS, START_CLOCK_CENTISECONDS};
 }
 
 struct StateAtStartUp {
@@ -257,7 +256,7 @@ void newGame(const char*) {
   state.setUpWhiteEp = state.setUpBlackEp = -1;
   state.analysisDue = true;
   protocol2Clock.depthLimit = 0;
-  protocol2Clock.ownTime = protocol2Clock.opponentTime = START_CLOCK;
+  protocol2Clock.ownTime = protocol2Clock.opponentTime = START_CLOCK_CENTISECONDS;
 }
 
 void variant(const char* arguments) {

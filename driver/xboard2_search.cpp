@@ -17,14 +17,13 @@
 #include "search/timeman.h"
 #include "search/tt.h"
 
-Protocol2Clock protocol2Clock = {0, 0, 0, 0, 30000, 30000};
+Protocol2Clock protocol2Clock = {0, 0, 0, 0, START_CLOCK_CENTISECONDS, START_CLOCK_CENTISECONDS};
 
 namespace {
 
 const int LINE_SIZE = 1024;
 // The protocol's mate scores: 100000 + N for a mate in N moves.
 const int PROTOCOL_MATE = 100000;
-const int MATE_THRESHOLD = 29949;
 
 enum StopReason { NotStopped, StoppedForMoveNow, StoppedByLine };
 
@@ -69,11 +68,11 @@ void walkBestLine(int side, LegalLine& line) {
 
 // The score as the protocol shows it: mates as 100000 + N moves, mated as -100000 - N.
 int protocolScore(int score, int depth, const LegalLine& line) {
-  if (score > MATE_THRESHOLD) {
+  if (score > MATE_FOUND_SCORE) {
     int moves = line.endsInMate ? (line.length + 1) / 2 : (depth + 1) / 2;
     return PROTOCOL_MATE + (moves > 0 ? moves : 1);
   }
-  if (score < -MATE_THRESHOLD) {
+  if (score < -MATE_FOUND_SCORE) {
     int moves = line.endsInMate ? line.length / 2 : depth / 2;
     return -PROTOCOL_MATE - (moves > 0 ? moves : 1);
   }

@@ -21,7 +21,7 @@ int64_t readWallClockMilliseconds() {
 int64_t wallClockCentiseconds() { return readWallClockMilliseconds() / 10; }
 
 int32_t computeAllotment(int gamePly, int ownTime, int movesPerControl) {
-  if (movesPerControl <= 0) movesPerControl = 80;
+  if (movesPerControl <= 0) movesPerControl = DEFAULT_MOVES_PER_CONTROL;
   int movesPlayed = gamePly / 2;
   int movesLeft = movesPerControl - movesPlayed % movesPerControl;
   if (movesLeft < 4) movesLeft = 4;

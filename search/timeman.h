@@ -7,6 +7,10 @@
 // milliseconds) and protocol 2's (wall time, centiseconds); then the
 // search's own use of them.
 
+// Both clocks at start-up and after "new", in centiseconds.
+const int START_CLOCK_CENTISECONDS = 30000;
+// Moves per control at start-up, and for a "level" of no moves (classic rule).
+const int DEFAULT_MOVES_PER_CONTROL = 80;
 // Moves assumed left in sudden death (UCI without movestogo, protocol 2's level 0).
 const int SUDDEN_DEATH_MOVES = 30;
 
