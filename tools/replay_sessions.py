@@ -11,6 +11,7 @@ KIWIPETE = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1
 PROMOTION = "8/P6k/8/8/8/8/6Kp/8 w - - 0 1"
 STALEMATE = "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1"
 EP = "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3"
+SQUARES = [file + rank for rank in "12345678" for file in "abcdefgh"]
 
 
 def lines(*words):
@@ -184,6 +185,13 @@ def sessions(Run, Session, repository_file):
             "isready", "stop", "go wtime 100000 btime 100000 movestogo 30", "isready",
             "position startpos moves e2e4", "go wtime 100000 btime 100000 winc 1000 binc 1000",
             "ucinewgame", "go depth 4", "quit"))], all_files),
+        # Which texts name a move: every pair of squares, with and without
+        # a promotion letter, in positions with castling, en passant and
+        # promotions; each refused text gets its own info string.
+        Session("uci-move-texts", [Run(["-n"], lines("uci", *[
+            "position fen %s moves %s%s%s" % (fen, a, b, suffix)
+            for fen in (KIWIPETE, EP, "n1n5/PPPk4/8/8/8/8/4Kppp/5N1N b - - 0 1")
+            for a in SQUARES for b in SQUARES for suffix in ("", "q", "n", "Q", "x")]))]),
         with_book("uci-book", [
             Run([], steps=[
                 ("uci\n", "^uciok"),
