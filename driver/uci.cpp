@@ -19,6 +19,7 @@
 #include "log/gamelog.h"
 #include "notation/fen.h"
 #include "notation/output.h"
+#include "notation/parse.h"
 #include "notation/variation.h"
 #include "search/limits.h"
 #include "search/progress.h"
@@ -161,14 +162,16 @@ bool readNumber(const char* word, int64_t& value) {
 
 // ---------------------------------------------------------------- moves
 
-// The legal move of the list that the text names, or null.
-const ScoredMove* findMove(const MoveList& list, const char* text) {
-  for (int i = 0; i < list.count; i++) {
-    char name[8];
-    uciMoveText(list.moves[i].move, name);
-    if (!std::strcmp(name, text)) return &list.moves[i];
-  }
-  return nullptr;
+// The legal move of side's list that the text names, or null. UCI takes
+// only a move's own text: lower case, the promotion letter always given.
+const ScoredMove* findMove(const MoveList& list, const char* text, int side) {
+  ScoredMove parsed;
+  if (!parseCoordinateMove(text, 1, side, parsed)) return nullptr;
+  const ScoredMove* found = findSameMove(list, parsed.move);
+  if (!found) return nullptr;
+  char name[8];
+  uciMoveText(found->move, name);
+  return std::strcmp(name, text) ? nullptr : found;
 }
 
 // ---------------------------------------------------------------- info lines
@@ -407,7 +410,7 @@ void goCommand(char** words, int count, int64_t readTime) {
     } else if (!std::strcmp(word, "searchmoves")) {
       searchMovesGiven = true;
       while (i + 1 < count) {
-        const ScoredMove* found = findMove(legal, words[i + 1]);
+        const ScoredMove* found = findMove(legal, words[i + 1], side);
         if (!found) break;
         if (namedCount < MOVE_LIST_SIZE) named[namedCount++] = found->move;
         i++;
@@ -565,7 +568,7 @@ void positionCommand(char** words, int count) {
         break;
       }
       generateLegalMoves(1, side, legal);
-      const ScoredMove* found = findMove(legal, words[k]);
+      const ScoredMove* found = findMove(legal, words[k], side);
       if (!found) {
         std::snprintf(reason, sizeof reason, "illegal move %.8s (half-move %d of the list)", words[k], k - i);
         refusal = reason;
