@@ -50,6 +50,8 @@ struct Protocol2State {
 
 Protocol2State state;
 
+Protocol2Services searchServices();
+
 void resetState() {
   state.engineColour = BLACK;
   state.analysing = false;
@@ -181,7 +183,8 @@ void engineTurnIfDue() {
     return;
   }
   logBoard(gameLog);
-  Protocol2SearchEnd end = searchEngineMove(sideToMove, state.lineArrival, state.bookEnabled);
+  Protocol2SearchEnd end =
+      searchEngineMove(sideToMove, state.lineArrival, state.bookEnabled, searchServices());
   if (end == SearchStoppedByLine) return;  // a "force", "new", "quit"... came first
   ScoredMove best = pvTable[1][1];
   char text[8];
@@ -547,8 +550,6 @@ void handleLine(const char* line) {
   }
 }
 
-}  // namespace
-
 // ---- services for the searches ----
 
 bool readProtocol2Line(char* line, int size) {
@@ -597,7 +598,12 @@ LineDuringSearch handleLineDuringSearch(char* line, bool analysing) {
 
 bool thinkingLinesWanted() { return state.post; }
 
-int32_t searchDepthCap() { return protocol2Caps.depth; }
+Protocol2Services searchServices() {
+  return Protocol2Services{readProtocol2Line, handleLineDuringSearch, thinkingLinesWanted,
+                           protocol2Caps.depth};
+}
+
+}  // namespace
 
 void resetProtocol2State() { resetState(); }
 
@@ -607,7 +613,7 @@ void runProtocol2Loop() {
     std::fflush(stdout);
     if (state.analysing && state.analysisDue && !editMode) {
       state.analysisDue = false;
-      if (positionCanBeSearched() && analysePosition(sideToMove) == SearchStoppedByLine)
+      if (positionCanBeSearched() && analysePosition(sideToMove, searchServices()) == SearchStoppedByLine)
         state.analysisDue = true;  // the same position is searched again after the line
     }
     if (!takeKeptLine(line, sizeof line) && !readProtocol2Line(line, sizeof line)) break;

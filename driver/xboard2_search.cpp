@@ -28,6 +28,7 @@ const int PROTOCOL_MATE = 100000;
 enum StopReason { NotStopped, StoppedForMoveNow, StoppedByLine };
 
 struct SearchSession {
+  Protocol2Services services;
   bool analysing;
   StopReason stop;
   bool lineKept;        // a line waits for the loop (it stopped the search, or waits for the move)
@@ -81,7 +82,7 @@ int protocolScore(int score, int depth, const LegalLine& line) {
 
 // Once the search is told to stop, nothing more is printed for it: after
 // "?" no line of a lower depth may follow the last one.
-bool reportsWanted() { return session.stop == NotStopped && thinkingLinesWanted(); }
+bool reportsWanted() { return session.stop == NotStopped && session.services.thinkingLinesWanted(); }
 
 void printSearchLine(int depth, int score, const char* text, const char* mark) {
   char out[PV_TEXT_SIZE + 80];
@@ -130,14 +131,14 @@ bool onPollInput() {
   if (session.stop != NotStopped || session.lineKept || session.inputExhausted) return false;
   if (!inputPending()) return false;
   char line[LINE_SIZE];
-  if (!readProtocol2Line(line, sizeof line)) {
+  if (!session.services.readLine(line, sizeof line)) {
     // Nobody is left to read an analysis; a move is still searched and sent.
     session.inputExhausted = true;
     if (!session.analysing) return false;
     session.stop = StoppedByLine;
     return true;
   }
-  switch (handleLineDuringSearch(line, session.analysing)) {
+  switch (session.services.handleLine(line, session.analysing)) {
     case LineHandled:
       return false;
     case LineMoveNow:
@@ -158,7 +159,8 @@ bool onPollInput() {
 // A search interrupted by a signal alone goes on with the next depth.
 bool onInterrupted(int) { return session.stop == NotStopped; }
 
-void startSession(int side, bool analysing, int64_t startTime) {
+void startSession(int side, bool analysing, int64_t startTime, const Protocol2Services& services) {
+  session.services = services;
   session.analysing = analysing;
   session.stop = NotStopped;
   session.lineKept = false;
@@ -201,14 +203,15 @@ void makeBestMoveLegal(int side) {
 
 }  // namespace
 
-Protocol2SearchEnd searchEngineMove(int side, int64_t moveStart, bool useBook) {
-  startSession(side, false, moveStart);
+Protocol2SearchEnd searchEngineMove(int side, int64_t moveStart, bool useBook,
+                                    const Protocol2Services& services) {
+  startSession(side, false, moveStart, services);
   int64_t allotted, maximum;
   computeProtocol2Allotment(protocol2Clock, board.gamePly, allotted, maximum);
   searchLimits.allottedTime = allotted;
   searchLimits.maximumTime = maximum;
   searchLimits.depthLimit = protocol2Clock.depthLimit;
-  int32_t cap = searchDepthCap();
+  int32_t cap = services.depthCap;
   if (cap > 0 && (searchLimits.depthLimit == 0 || searchLimits.depthLimit > cap)) searchLimits.depthLimit = cap;
   searchLimits.useBook = useBook;
   int result = think(side);
@@ -222,12 +225,12 @@ Protocol2SearchEnd searchEngineMove(int side, int64_t moveStart, bool useBook) {
   return session.stop == StoppedForMoveNow ? SearchMovedNow : SearchRanOut;
 }
 
-Protocol2SearchEnd analysePosition(int side) {
-  startSession(side, true, -1);
+Protocol2SearchEnd analysePosition(int side, const Protocol2Services& services) {
+  startSession(side, true, -1, services);
   searchLimits.infinite = true;
   searchLimits.allottedTime = NO_TIME_LIMIT;
   searchLimits.useBook = false;
-  searchLimits.depthLimit = searchDepthCap();
+  searchLimits.depthLimit = services.depthCap;
   think(side);
   return session.stop == StoppedByLine ? SearchStoppedByLine : SearchRanOut;
 }

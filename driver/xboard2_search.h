@@ -19,21 +19,25 @@ enum Protocol2SearchEnd {
 // What a line read while the engine searches asks of the search.
 enum LineDuringSearch { LineHandled, LineMoveNow, LineStops, LineWaits };
 
+// What the searches ask of the front end while they run; driver/xboard2
+// passes its own, so that nothing here calls back into it by name.
+struct Protocol2Services {
+  bool (*readLine)(char* line, int size);  // false at the end of input
+  LineDuringSearch (*handleLine)(char* line, bool analysing);
+  bool (*thinkingLinesWanted)();
+  int32_t depthCap;  // every search stops after this depth; 0: none
+};
+
 // The engine's move for the side to move, its clock started at moveStart.
 // pvTable row 1 column 1 holds a legal move of the position afterwards
 // unless a line stopped the search.
-Protocol2SearchEnd searchEngineMove(int side, int64_t moveStart, bool useBook);
+Protocol2SearchEnd searchEngineMove(int side, int64_t moveStart, bool useBook,
+                                    const Protocol2Services& services);
 // Searches the position without limit until a line stops it or the search ends.
-Protocol2SearchEnd analysePosition(int side);
+Protocol2SearchEnd analysePosition(int side, const Protocol2Services& services);
 // The line that stopped the last search, taken once; false when none is kept.
 bool takeKeptLine(char* line, int size);
 // After our move: the reply the last search expected, or "" (for "hint").
 const char* expectedReplyText();
 // The answer to "." while analysing: the search's progress as "stat01:".
 void printAnalysisStatus();
-
-// Services of the front end for the searches (driver/xboard2.cpp).
-bool readProtocol2Line(char* line, int size);  // false at the end of input
-LineDuringSearch handleLineDuringSearch(char* line, bool analysing);
-bool thinkingLinesWanted();
-int32_t searchDepthCap();  // 0: none
