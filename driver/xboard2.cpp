@@ -30,7 +30,6 @@ Protocol2Caps protocol2Caps = {0, 0};
 
 namespace {
 
-const int LINE_SIZE = 1024;
 const int NO_COLOUR = -1;
 
 // The front end's own state; the game is the engine's one board and side to move.
@@ -351,7 +350,7 @@ void ping(const char* arguments) {
 void result(const char*) { state.engineColour = NO_COLOUR; }
 
 void setBoard(const char* arguments) {
-  char fen[LINE_SIZE];
+  char fen[PROTOCOL2_LINE_SIZE];
   std::snprintf(fen, sizeof fen, "%s", arguments);
   // Blanks at the end of the line are not a seventh field.
   for (size_t n = std::strlen(fen); n > 0 && (fen[n - 1] == ' ' || fen[n - 1] == '\t'); n--)
@@ -608,7 +607,7 @@ Protocol2Services searchServices() {
 void resetProtocol2State() { resetState(); }
 
 void runProtocol2Loop() {
-  char line[LINE_SIZE];
+  char line[PROTOCOL2_LINE_SIZE];
   while (!state.quitRequested) {
     std::fflush(stdout);
     if (state.analysing && state.analysisDue && !editMode) {

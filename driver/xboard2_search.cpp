@@ -21,7 +21,6 @@ Protocol2Clock protocol2Clock = {0, 0, 0, 0, START_CLOCK_CENTISECONDS, START_CLO
 
 namespace {
 
-const int LINE_SIZE = 1024;
 // The protocol's mate scores: 100000 + N for a mate in N moves.
 const int PROTOCOL_MATE = 100000;
 
@@ -35,7 +34,7 @@ struct SearchSession {
   bool inputExhausted;  // the end of input was read during this search
   int side;
   int depth, moveIndex, moveCount;  // the root move being searched, for "stat01:"
-  char keptLine[LINE_SIZE];
+  char keptLine[PROTOCOL2_LINE_SIZE];
 };
 
 SearchSession session;
@@ -130,7 +129,7 @@ void keepLine(const char* line) {
 bool onPollInput() {
   if (session.stop != NotStopped || session.lineKept || session.inputExhausted) return false;
   if (!inputPending()) return false;
-  char line[LINE_SIZE];
+  char line[PROTOCOL2_LINE_SIZE];
   if (!session.services.readLine(line, sizeof line)) {
     // Nobody is left to read an analysis; a move is still searched and sent.
     session.inputExhausted = true;

@@ -16,6 +16,9 @@ enum Protocol2SearchEnd {
   SearchStoppedByLine,  // a line that needs the loop came (kept for it); no move is to be played
 };
 
+// The buffer of a line, its closing zero included; the rest of a longer line is dropped.
+const int PROTOCOL2_LINE_SIZE = 1024;
+
 // What a line read while the engine searches asks of the search.
 enum LineDuringSearch { LineHandled, LineMoveNow, LineStops, LineWaits };
 
