@@ -192,6 +192,13 @@ def sessions(Run, Session, repository_file):
             "position fen %s moves %s%s%s" % (fen, a, b, suffix)
             for fen in (KIWIPETE, EP, "n1n5/PPPk4/8/8/8/8/4Kppp/5N1N b - - 0 1")
             for a in SQUARES for b in SQUARES for suffix in ("", "q", "n", "Q", "x")]))]),
+        # The same for the book builder's coordinate moves: a game for every
+        # pair of squares after openings with en passant, a check and castling.
+        Session("console-createbook-move-texts", [Run(["-n"], lines("createbook texts.txt", "quit"))], {
+            "texts.txt": "".join(
+                "[\n%s %s%s%s\n" % (opening, a, b, suffix)
+                for opening in ("", "e2e4 d7d5 e4e5 f7f5", "e2e4 f7f6 d1h5", "g1f3 g8f6 g2g3 g7g6 f1g2 f8g7")
+                for a in SQUARES for b in SQUARES for suffix in ("", "q")).encode()}),
         with_book("uci-book", [
             Run([], steps=[
                 ("uci\n", "^uciok"),
