@@ -7,6 +7,8 @@ sessions are fed whole; protocol 2 and UCI searches run to a fixed depth,
 and a search without one has what stops it in the same step's text."""
 
 MATE_IN_ONE = "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1"
+MATED_IN_ONE = "6k1/8/6K1/8/8/8/8/7R b - - 0 1"
+MATE_IN_TWO = "r1b1kb1r/pppp1ppp/5q2/4n3/3KP3/2N3PN/PPP4P/R1BQ1B1R b kq - 0 1"
 KIWIPETE = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1"
 PROMOTION = "8/P6k/8/8/8/8/6Kp/8 w - - 0 1"
 STALEMATE = "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1"
@@ -125,6 +127,8 @@ def sessions(Run, Session, repository_file):
         protocol2("setboard-and-mates", [
             ("xboard\nprotover 2\nnew\nforce\npost\nsd 4\n", "^feature done=1"),
             ("setboard " + MATE_IN_ONE + "\ngo\n", "^move "),
+            ("setboard " + MATED_IN_ONE + "\ngo\n", "^move "),
+            ("setboard " + MATE_IN_TWO + "\ngo\n", "^move "),
             ("setboard " + KIWIPETE + "\ngo\n", "^move "),
             ("setboard " + PROMOTION + "\ngo\n", "^move "),
             ("setboard " + EP + "\ngo\n", "^move "),
@@ -165,6 +169,8 @@ def sessions(Run, Session, repository_file):
             ("position fen " + KIWIPETE + "\ngo depth 4\n", "^bestmove"),
             ("position fen " + KIWIPETE + " moves e1g1\ngo nodes 3000\n", "^bestmove"),
             ("position fen " + MATE_IN_ONE + "\ngo mate 1\n", "^bestmove"),
+            ("position fen " + MATED_IN_ONE + "\ngo depth 4\n", "^bestmove"),
+            ("position fen " + MATE_IN_TWO + "\ngo depth 5\n", "^bestmove"),
             ("position fen " + STALEMATE + "\ngo depth 3\n", "^bestmove"),
             ("position fen " + PROMOTION + "\ngo depth 5\n", "^bestmove"),
             ("position startpos\ngo depth 3 searchmoves a2a3 b2b4 e2e5\n", "^bestmove"),
