@@ -83,10 +83,10 @@ int protocolScore(int score, const LegalLine& line) {
 // "?" no line of a lower depth may follow the last one.
 bool reportsWanted() { return session.stop == NotStopped && thinkingLinesWanted(); }
 
-void printSearchLine(int depth, int score, const char* text, const char* mark) {
+void printSearchLine(int depth, int score, const char* text) {
   char out[PV_TEXT_SIZE + 80];
-  std::snprintf(out, sizeof out, "%d %d %lld %lld %s%s", depth, score, (long long)searchElapsed(),
-                (long long)nodeCount, text, mark);
+  std::snprintf(out, sizeof out, "%d %d %lld %lld %s", depth, score, (long long)searchElapsed(),
+                (long long)nodeCount, text);
   std::printf("%s\n", out);
   logLine(gameLog, "%s", out);
 }
@@ -101,19 +101,15 @@ void onNewBestLine(int depth) {
   if (!reportsWanted()) return;
   LegalLine line;
   walkBestLine(session.side, line);
-  printSearchLine(depth, protocolScore(pvTable[1][1].score, line), line.text, "");
+  printSearchLine(depth, protocolScore(pvTable[1][1].score, line), line.text);
 }
 
-void onFailHigh(int depth, const char* moveText) {
+// A fail high or low: the root move alone, with no mark (interfaces would
+// show one as part of the move).
+void onFailedWindow(int depth, const char* moveText) {
   if (!reportsWanted()) return;
   LegalLine none = {0, false, 0, ""};
-  printSearchLine(depth, protocolScore(root_score, none), moveText, "!");
-}
-
-void onFailLow(int depth, const char* moveText) {
-  if (!reportsWanted()) return;
-  LegalLine none = {0, false, 0, ""};
-  printSearchLine(depth, protocolScore(root_score, none), moveText, "?");
+  printSearchLine(depth, protocolScore(root_score, none), moveText);
 }
 
 void onQuietEvent(int) {}
@@ -180,8 +176,8 @@ void startSession(int side, bool analysing, int64_t startTime) {
   searchLimits.startTime = startTime;
   searchHooks.rootMoveStarted = onRootMove;
   searchHooks.newBestLine = onNewBestLine;
-  searchHooks.failHigh = onFailHigh;
-  searchHooks.failLow = onFailLow;
+  searchHooks.failHigh = onFailedWindow;
+  searchHooks.failLow = onFailedWindow;
   searchHooks.mateFound = onQuietEvent;
   searchHooks.pollInput = onPollInput;
   searchHooks.continueAfterInterruption = onInterrupted;
