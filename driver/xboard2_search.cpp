@@ -66,16 +66,12 @@ void walkBestLine(int side, LegalLine& line) {
   }
 }
 
-// The score as the protocol shows it: mates as 100000 + N moves, mated as -100000 - N.
-int protocolScore(int score, int depth, const LegalLine& line) {
-  if (score > MATE_FOUND_SCORE) {
-    int moves = line.endsInMate ? (line.length + 1) / 2 : (depth + 1) / 2;
-    return PROTOCOL_MATE + (moves > 0 ? moves : 1);
-  }
-  if (score < -MATE_FOUND_SCORE) {
-    int moves = line.endsInMate ? line.length / 2 : depth / 2;
-    return -PROTOCOL_MATE - (moves > 0 ? moves : 1);
-  }
+// The score as the protocol shows it: mates as 100000 + N moves, mated as
+// -100000 - N, N counted as UCI counts it.
+int protocolScore(int score, const LegalLine& line) {
+  int mate = mateDistanceInMoves(score, line.length, line.endsInMate);
+  if (mate > 0) return PROTOCOL_MATE + mate;
+  if (mate < 0) return -PROTOCOL_MATE + mate;
   return score;
 }
 
@@ -83,10 +79,10 @@ int protocolScore(int score, int depth, const LegalLine& line) {
 // "?" no line of a lower depth may follow the last one.
 bool reportsWanted() { return session.stop == NotStopped && session.services.thinkingLinesWanted(); }
 
-void printSearchLine(int depth, int score, const char* text, const char* mark) {
+void printSearchLine(int depth, int score, const char* text) {
   char out[PV_TEXT_SIZE + 80];
-  std::snprintf(out, sizeof out, "%d %d %lld %lld %s%s", depth, score, (long long)searchElapsed(),
-                (long long)nodeCount, text, mark);
+  std::snprintf(out, sizeof out, "%d %d %lld %lld %s", depth, score, (long long)searchElapsed(),
+                (long long)nodeCount, text);
   std::printf("%s\n", out);
   logLine(gameLog, "%s", out);
 }
@@ -101,19 +97,15 @@ void onNewBestLine(int depth) {
   if (!reportsWanted()) return;
   LegalLine line;
   walkBestLine(session.side, line);
-  printSearchLine(depth, protocolScore(pvTable[1][1].score, depth, line), line.text, "");
+  printSearchLine(depth, protocolScore(pvTable[1][1].score, line), line.text);
 }
 
-void onFailHigh(int depth, const char* moveText) {
+// A fail high or low: the root move alone, with no mark (interfaces would
+// show one as part of the move).
+void onFailedWindow(int depth, const char* moveText) {
   if (!reportsWanted()) return;
   LegalLine none = {0, false, 0, ""};
-  printSearchLine(depth, protocolScore(root_score, depth, none), moveText, "!");
-}
-
-void onFailLow(int depth, const char* moveText) {
-  if (!reportsWanted()) return;
-  LegalLine none = {0, false, 0, ""};
-  printSearchLine(depth, protocolScore(root_score, depth, none), moveText, "?");
+  printSearchLine(depth, protocolScore(root_score, none), moveText);
 }
 
 void onQuietEvent(int) {}
@@ -127,6 +119,12 @@ void keepLine(const char* line) {
 // can be; one that needs the loop stops the search, or (a "ping" while the
 // engine is on move) waits for the move.
 bool onPollInput() {
+  if (session.stop == NotStopped && inputEndedBySignal()) {
+    // A signal ends the engine: the search ends now, a move still goes out.
+    session.inputExhausted = true;
+    session.stop = session.analysing ? StoppedByLine : StoppedForMoveNow;
+    return true;
+  }
   if (session.stop != NotStopped || session.lineKept || session.inputExhausted) return false;
   if (!inputPending()) return false;
   char line[PROTOCOL2_LINE_SIZE];
@@ -175,8 +173,8 @@ void startSession(int side, bool analysing, int64_t startTime, const Protocol2Se
   searchLimits.startTime = startTime;
   searchHooks.rootMoveStarted = onRootMove;
   searchHooks.newBestLine = onNewBestLine;
-  searchHooks.failHigh = onFailHigh;
-  searchHooks.failLow = onFailLow;
+  searchHooks.failHigh = onFailedWindow;
+  searchHooks.failLow = onFailedWindow;
   searchHooks.mateFound = onQuietEvent;
   searchHooks.pollInput = onPollInput;
   searchHooks.continueAfterInterruption = onInterrupted;

@@ -4,6 +4,8 @@ ScoredMove pvTable[MAX_PLY][MAX_PLY];
 int32_t pvEnd[MAX_PLY];
 
 int64_t nodeCount;
+int64_t lastPollNodeCount;
+bool captureSearchCutOff;
 int32_t evaluationCount;
 int32_t hashHits;
 int32_t hashCollisions;
@@ -30,6 +32,8 @@ void resetSearchProgress() {
     for (int c = 0; c < MAX_PLY; c++) pvTable[p][c] = ScoredMove{};
   }
   nodeCount = 0;
+  lastPollNodeCount = 0;
+  captureSearchCutOff = false;
   evaluationCount = 0;
   hashHits = 0;
   hashCollisions = 0;

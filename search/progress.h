@@ -25,6 +25,8 @@ extern ScoredMove pvTable[MAX_PLY][MAX_PLY];
 extern int32_t pvEnd[MAX_PLY];
 
 extern int64_t nodeCount;  // 64 bits: a long analysis must not wrap it
+extern int64_t lastPollNodeCount;  // the node count at the last look at the clock and input
+extern bool captureSearchCutOff;   // the capture search's own look found the search stopped
 extern int32_t evaluationCount;
 extern int32_t hashHits;
 extern int32_t hashCollisions;

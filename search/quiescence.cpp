@@ -10,6 +10,9 @@
 int32_t quiescence(int ply, int side, int alpha, int beta) {
   if (ply > MAX_SEARCH_PLY) return beta;
   nodeCount++;
+  // A capture tree can be vast (a board of queens): it looks at the clock and
+  // the input too, so that every search stops in time.
+  if (captureSearchMustStop()) return beta;
   int standPat = evaluate(ply, side, alpha, beta);
   if (!side) standPat = -standPat;
   if (standPat == 100) standPat = 101;

@@ -133,6 +133,8 @@ int32_t think(int side) {
   allottedTime = searchLimits.allottedTime;
 
   nodeCount = 0;
+  lastPollNodeCount = 0;
+  captureSearchCutOff = false;
   evaluationCount = 0;
   searchDepth = 1;
   abortSearch = 0;

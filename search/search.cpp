@@ -12,11 +12,43 @@
 #include "search/timeman.h"
 #include "search/tt.h"
 
-void pollClockAndInput() {
-  if (nodeCount % 256 != 255) return;
+namespace {
+
+// A look at the clock and the input is due on every node whose count ends in
+// 255. The count can step by two (the evaluation counts too) and miss that
+// residue for long; so a look is also taken once this many nodes have gone by
+// without one: ordinary trees hardly ever go so long, a vast capture tree (a
+// board of queens) does.
+const int64_t LONGEST_NODES_WITHOUT_A_LOOK = 32768;
+
+void lookAtClockAndInput() {
+  lastPollNodeCount = nodeCount;
   if (checkTime()) timeUp = true;
-  if (searchLimits.nodeLimit > 0 && nodeCount >= searchLimits.nodeLimit) timeUp = true;
   if (searchHooks.pollInput()) abortSearch = 1;
+}
+
+}  // namespace
+
+void pollClockAndInput() {
+  // The node limit is kept to the node: it is only a comparison.
+  if (searchLimits.nodeLimit > 0 && nodeCount >= searchLimits.nodeLimit) timeUp = true;
+  if (nodeCount % 256 != 255 && nodeCount - lastPollNodeCount < LONGEST_NODES_WITHOUT_A_LOOK) return;
+  lookAtClockAndInput();
+}
+
+bool captureSearchMustStop() {
+  bool timed = !searchLimits.infinite;
+  if (searchLimits.nodeLimit > 0 && nodeCount >= searchLimits.nodeLimit) {
+    timeUp = true;
+    if (timed) return true;
+  }
+  // Below a look of its own only: a stop seen by the ordinary looks lets the
+  // capture search run on as it always has.
+  if (nodeCount - lastPollNodeCount >= LONGEST_NODES_WITHOUT_A_LOOK) {
+    lookAtClockAndInput();
+    captureSearchCutOff = abortSearch || (timeUp && timed);
+  }
+  return captureSearchCutOff && (abortSearch || (timeUp && timed));
 }
 
 namespace {

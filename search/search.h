@@ -6,8 +6,13 @@
 
 int32_t pvSearch(int depth, int ply, int side, int alpha, int beta, bool allowNull);
 int32_t quiescence(int ply, int side, int alpha, int beta);
-// Every 256 nodes: the clock, the node limit and the front end's input.
+// At every node: the node limit; on nodes whose count ends in 255, or after a
+// long stretch without a look: the clock and the front end's input.
 void pollClockAndInput();
+// The capture search's look, only after a long stretch without one: true
+// when it must return at once (its own look found the search stopped, or
+// the node limit is reached).
+bool captureSearchMustStop();
 
 // The move searched at ply becomes the ply's line, followed by the child's line.
 inline void adoptChildLine(int ply) {

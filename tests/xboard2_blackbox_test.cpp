@@ -2,7 +2,9 @@
 // the feature list, every command an interface sends, set-up from a FEN,
 // the engine's move and analysis, the thinking lines, and a session as
 // python-chess's xboard client runs it.
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 
 #include "board/makemove.h"
@@ -31,13 +33,12 @@ BlackBoxResult runX(const std::string& input) { return runZerdo(input, kArgs); }
 // What the engine printed after its start-up lines.
 std::string replies(const BlackBoxResult& r) { return afterStartup(r.out); }
 
-// A thinking line: "DEPTH SCORE TIME NODES MOVE MOVE...", the last move
-// marked "!" or "?" on a fail high or low.
+// A thinking line: "DEPTH SCORE TIME NODES MOVE MOVE...", its moves in
+// coordinates and nothing else (a fail high or low shows its move alone).
 struct ThinkingLine {
   int depth = 0, score = 0;
   long long time = 0, nodes = 0;
   std::vector<std::string> pv;
-  char mark = 0;
 };
 
 bool parseThinking(const std::string& line, ThinkingLine& t) {
@@ -46,13 +47,10 @@ bool parseThinking(const std::string& line, ThinkingLine& t) {
   std::string move;
   while (in >> move) t.pv.push_back(move);
   if (t.pv.empty()) return false;
-  char last = t.pv.back().back();
-  if (last == '!' || last == '?') {
-    t.mark = last;
-    t.pv.back().pop_back();
-  }
-  for (const std::string& m : t.pv)
+  for (const std::string& m : t.pv) {
     if (!(m.size() == 4 || m.size() == 5) || !matches(m.substr(0, 4), "%m")) return false;
+    if (m.size() == 5 && !std::strchr("qrbn", m[4])) return false;
+  }
   return true;
 }
 
@@ -261,17 +259,25 @@ TEST(Protocol2, MateScoresAndLegalVariations) {
       {"6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", 100001, "a1a8"},
       {"k7/8/1K6/8/8/8/8/7R b - - 0 1", -100001, "a8b8"},
       {"r1bqkb1r/pppp1ppp/2n2n2/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR w KQkq - 4 4", 100001, "h5f7"},
+      // A mate in two once showed as 100001.
+      {"2R5/3k1p1p/3p4/pp2P1Q1/4P3/1P1P3P/1P3P2/R5K1 w - - 3 25", 100002, "g5d8"},
   };
   for (const Case& c : cases) {
     BlackBoxResult r = runX(std::string("xboard\nforce\nsetboard ") + c.fen + "\nsd 4\ngo\n");
     ASSERT_TRUE(r.exitedWith(0)) << c.fen << ": " << r.describe();
     std::vector<ThinkingLine> lines = thinkingLines(replies(r));
     ASSERT_FALSE(lines.empty()) << r.out;
+    // A fail high or low shows its move with no mark after it.
+    for (const std::string& line : splitLines(replies(r)))
+      EXPECT_TRUE(line.empty() || (line.back() != '!' && line.back() != '?')) << line;
     EXPECT_EQ(lines.back().score, c.score) << c.fen << "\n" << r.out;
     EXPECT_TRUE(contains(replies(r), std::string("\nmove ") + c.move + "\n")) << r.out;
     for (const ThinkingLine& t : lines) {
       std::string why;
       EXPECT_TRUE(legalLine(c.fen, t.pv, &why)) << c.fen << ": " << why << " in\n" << r.out;
+      if (t.score > 100000 || t.score < -100000) {
+        EXPECT_EQ(t.score, c.score) << c.fen << "\n" << r.out;
+      }
     }
   }
 }
@@ -312,9 +318,20 @@ TEST(Protocol2, NopostPrintsOnlyTheMove) {
 TEST(Protocol2, MemoryResizesTheTableWithinTheSize) {
   BlackBoxResult r = runX("xboard\nmemory 3\nmemory 3\nmemory 2\nping 1\n");
   ASSERT_TRUE(r.exitedWith(0)) << r.describe();
-  // The start-up's table of 1 MB, then two of 2 MB: the second "memory 3" changes nothing.
-  EXPECT_TRUE(contains(r.out, tableLines(1) + tableLines(2) + tableLines(2) + "pong 1\n")) << r.out;
-  EXPECT_EQ(countOf(r.out, "Mask: "), 3);
+  // The start-up's table of 1 MB, then two of 2 MB: the second "memory 3" changes
+  // nothing. What "memory" prints is no command: each line is a "#" comment.
+  auto asComments = [](const std::string& lines) {
+    std::string commented;
+    for (size_t at = 0; at < lines.size();) {
+      size_t end = lines.find('\n', at);
+      commented += "# " + lines.substr(at, end + 1 - at);
+      at = end + 1;
+    }
+    return commented;
+  };
+  EXPECT_TRUE(contains(r.out, tableLines(1) + asComments(tableLines(2)) + asComments(tableLines(2)) + "pong 1\n"))
+      << r.out;
+  EXPECT_EQ(countOf(r.out, "\nMask: "), 1);
 }
 
 // "option Game logs=0" stops the logs from its own line on; "=1" resumes them.
@@ -377,6 +394,9 @@ class Protocol2Session {
     return ThinkingLine();
   }
   size_t mark() const { return seen_; }
+  pid_t pid() const { return process_.pid(); }
+  void sendSignal(int sig) { process_.sendSignal(sig); }
+  BlackBoxResult waitForEnd() { return process_.waitForEnd(dir_); }
   std::string since(size_t from) const { return process_.out().substr(from); }
   BlackBoxResult finish() { return process_.finish(dir_); }
 
@@ -502,6 +522,51 @@ TEST(Protocol2, PythonChessSession) {
   ASSERT_TRUE(r.exitedWith(0)) << r.describe();
   EXPECT_FALSE(contains(r.out, "Illegal"));
   EXPECT_FALSE(contains(r.out, "Error"));
+}
+
+// A board of queens has a capture tree no search finishes: the search still
+// answers "?" and the end of its time, and "ping" after it.
+TEST(Protocol2, ASearchOfAVastCaptureTreeStops) {
+  for (const char* fen : {"qqqqkqqq/qqqqqqqq/8/8/8/8/QQQQQQQQ/QQQQKQQQ w - - 0 1",
+                          "qqqqkqqq/qqrrbbnn/8/8/8/8/QQRRBBNN/QQQQKQQQ w - - 0 1"}) {
+    SCOPED_TRACE(fen);
+    Protocol2Session s;
+    ASSERT_TRUE(s.started());
+    s.send(std::string("xboard\nprotover 2\nforce\nsetboard ") + fen + "\nst 1\ngo\n");
+    s.waitFor("move ");
+    s.send(std::string("force\nsetboard ") + fen + "\nst 1000\ngo\n?\nping 1\n");
+    s.waitFor("move ");
+    s.waitFor("pong 1");
+    s.send("quit\n");
+    EXPECT_TRUE(s.finish().exitedWith(0));
+  }
+}
+
+// The table's pages are written when "memory" makes it, before "pong".
+TEST(Protocol2, TheTableIsMadeReadyBeforePong) {
+  Protocol2Session s;
+  ASSERT_TRUE(s.started());
+  s.send("xboard\nprotover 2\nmemory 64\nping 1\n");
+  s.waitFor("pong 1");
+  EXPECT_GE(residentKilobytes(s.pid()), 64 * 1024);
+  s.send("quit\n");
+  EXPECT_TRUE(s.finish().exitedWith(0));
+}
+
+// SIGTERM and SIGINT end the engine, idle, thinking or analysing.
+TEST(Protocol2, TermAndIntEndTheEngine) {
+  const char* states[] = {"", "new\nusermove e2e4\n", "new\nanalyze\n"};
+  for (int sig : {SIGTERM, SIGINT})
+    for (const char* state : states) {
+      SCOPED_TRACE(std::string(sig == SIGTERM ? "SIGTERM " : "SIGINT ") + state);
+      Protocol2Session s;
+      ASSERT_TRUE(s.started());
+      s.send(std::string("xboard\nprotover 2\npost\n") + state + "ping 1\n");
+      if (*state) s.waitForThinking();
+      else s.waitFor("pong 1");
+      s.sendSignal(sig);
+      EXPECT_TRUE(s.waitForEnd().exitedWith(0));
+    }
 }
 
 }  // namespace
