@@ -13,6 +13,8 @@ KIWIPETE = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1
 PROMOTION = "8/P6k/8/8/8/8/6Kp/8 w - - 0 1"
 STALEMATE = "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1"
 EP = "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3"
+# Searched in protocol 2 and in UCI: mates either way, castling, promotions, en passant.
+SEARCHED = (MATE_IN_ONE, MATED_IN_ONE, MATE_IN_TWO, KIWIPETE, PROMOTION, EP)
 SQUARES = [file + rank for rank in "12345678" for file in "abcdefgh"]
 
 
@@ -126,12 +128,7 @@ def sessions(Run, Session, repository_file):
         ]),
         protocol2("setboard-and-mates", [
             ("xboard\nprotover 2\nnew\nforce\npost\nsd 4\n", "^feature done=1"),
-            ("setboard " + MATE_IN_ONE + "\ngo\n", "^move "),
-            ("setboard " + MATED_IN_ONE + "\ngo\n", "^move "),
-            ("setboard " + MATE_IN_TWO + "\ngo\n", "^move "),
-            ("setboard " + KIWIPETE + "\ngo\n", "^move "),
-            ("setboard " + PROMOTION + "\ngo\n", "^move "),
-            ("setboard " + EP + "\ngo\n", "^move "),
+        ] + [("setboard %s\ngo\n" % fen, "^move ") for fen in SEARCHED] + [
             ("setboard " + STALEMATE + "\ngo\nping 1\n", "^pong 1"),
             ("setboard 8/8/8/8/8/8/8/8 w - - 0 1\ngo\nusermove e2e4\nsetboard nonsense\n"
              "setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0\nping 2\n", "^pong 2"),
@@ -166,13 +163,10 @@ def sessions(Run, Session, repository_file):
             ("isready\n", "^readyok"),
             ("setoption name Hash value 8\nucinewgame\nposition startpos moves e2e4\ngo depth 5\n", "^bestmove"),
             ("position startpos moves e2e4 e7e5 g1f3\ngo depth 4\n", "^bestmove"),
-            ("position fen " + KIWIPETE + "\ngo depth 4\n", "^bestmove"),
+        ] + [("position fen %s\ngo depth 5\n" % fen, "^bestmove") for fen in SEARCHED] + [
             ("position fen " + KIWIPETE + " moves e1g1\ngo nodes 3000\n", "^bestmove"),
             ("position fen " + MATE_IN_ONE + "\ngo mate 1\n", "^bestmove"),
-            ("position fen " + MATED_IN_ONE + "\ngo depth 4\n", "^bestmove"),
-            ("position fen " + MATE_IN_TWO + "\ngo depth 5\n", "^bestmove"),
             ("position fen " + STALEMATE + "\ngo depth 3\n", "^bestmove"),
-            ("position fen " + PROMOTION + "\ngo depth 5\n", "^bestmove"),
             ("position startpos\ngo depth 3 searchmoves a2a3 b2b4 e2e5\n", "^bestmove"),
             ("setoption name Clear Hash\nucinewgame\nposition fen " + EP + " moves e5f6\ngo depth 4\n",
              "^bestmove"),
