@@ -16,6 +16,7 @@
 #include "notation/output.h"
 #include "notation/position.h"
 #include "search/progress.h"
+#include "search/timeman.h"
 
 namespace {
 

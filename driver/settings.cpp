@@ -1,5 +1,7 @@
 #include "driver/settings.h"
 
+#include "search/timeman.h"
+
 int sideToMove;
 bool engineToMove;
 bool forceMode;

@@ -20,29 +20,25 @@
 #include "search/tournament_time.h"
 #include "search/tt.h"
 
-Protocol2Clock protocol2Clock = {0, 0, 0, 0, 30000, 30000};
+Protocol2Clock protocol2Clock = {0, 0, 0, 0, START_CLOCK_CENTISECONDS, START_CLOCK_CENTISECONDS};
 int protocol2SearchChoice = SearchTournament;
 
 namespace {
 
-// Time for the move to reach the interface, kept off every allotment.
-const int64_t MOVE_OVERHEAD = 5;
-// Moves still to play when the whole game is one period.
-const int SUDDEN_DEATH_MOVES = 30;
-const int LINE_SIZE = 1024;
 // The protocol's mate scores: 100000 + N for a mate in N moves.
 const int PROTOCOL_MATE = 100000;
 
 enum StopReason { NotStopped, StoppedForMoveNow, StoppedByLine };
 
 struct SearchSession {
+  Protocol2Services services;
   bool analysing;
   StopReason stop;
   bool lineKept;        // a line waits for the loop (it stopped the search, or waits for the move)
   bool inputExhausted;  // the end of input was read during this search
   int side;
   int depth, moveIndex, moveCount;  // the root move being searched, for "stat01:"
-  char keptLine[LINE_SIZE];
+  char keptLine[PROTOCOL2_LINE_SIZE];
 };
 
 SearchSession session;
@@ -85,12 +81,12 @@ int protocolScore(int score, const LegalLine& line) {
 
 // Once the search is told to stop, nothing more is printed for it: after
 // "?" no line of a lower depth may follow the last one.
-bool reportsWanted() { return session.stop == NotStopped && thinkingLinesWanted(); }
+bool reportsWanted() { return session.stop == NotStopped && session.services.thinkingLinesWanted(); }
 
-void printSearchLine(int depth, int score, const char* text, const char* mark) {
+void printSearchLine(int depth, int score, const char* text) {
   char out[PV_TEXT_SIZE + 80];
-  std::snprintf(out, sizeof out, "%d %d %lld %lld %s%s", depth, score, (long long)searchElapsed(),
-                (long long)nodeCount, text, mark);
+  std::snprintf(out, sizeof out, "%d %d %lld %lld %s", depth, score, (long long)searchElapsed(),
+                (long long)nodeCount, text);
   std::printf("%s\n", out);
   logLine(gameLog, "%s", out);
 }
@@ -105,19 +101,15 @@ void onNewBestLine(int depth) {
   if (!reportsWanted()) return;
   LegalLine line;
   walkBestLine(session.side, line);
-  printSearchLine(depth, protocolScore(pvTable[1][1].score, line), line.text, "");
+  printSearchLine(depth, protocolScore(pvTable[1][1].score, line), line.text);
 }
 
-void onFailHigh(int depth, const char* moveText) {
+// A fail high or low: the root move alone, with no mark (interfaces would
+// show one as part of the move).
+void onFailedWindow(int depth, const char* moveText) {
   if (!reportsWanted()) return;
   LegalLine none = {0, false, 0, ""};
-  printSearchLine(depth, protocolScore(root_score, none), moveText, "!");
-}
-
-void onFailLow(int depth, const char* moveText) {
-  if (!reportsWanted()) return;
-  LegalLine none = {0, false, 0, ""};
-  printSearchLine(depth, protocolScore(root_score, none), moveText, "?");
+  printSearchLine(depth, protocolScore(root_score, none), moveText);
 }
 
 void onQuietEvent(int) {}
@@ -131,17 +123,23 @@ void keepLine(const char* line) {
 // can be; one that needs the loop stops the search, or (a "ping" while the
 // engine is on move) waits for the move.
 bool onPollInput() {
+  if (session.stop == NotStopped && inputEndedBySignal()) {
+    // A signal ends the engine: the search ends now, a move still goes out.
+    session.inputExhausted = true;
+    session.stop = session.analysing ? StoppedByLine : StoppedForMoveNow;
+    return true;
+  }
   if (session.stop != NotStopped || session.lineKept || session.inputExhausted) return false;
   if (!inputPending()) return false;
-  char line[LINE_SIZE];
-  if (!readProtocol2Line(line, sizeof line)) {
+  char line[PROTOCOL2_LINE_SIZE];
+  if (!session.services.readLine(line, sizeof line)) {
     // Nobody is left to read an analysis; a move is still searched and sent.
     session.inputExhausted = true;
     if (!session.analysing) return false;
     session.stop = StoppedByLine;
     return true;
   }
-  switch (handleLineDuringSearch(line, session.analysing)) {
+  switch (session.services.handleLine(line, session.analysing)) {
     case LineHandled:
       return false;
     case LineMoveNow:
@@ -162,7 +160,8 @@ bool onPollInput() {
 // A search interrupted by a signal alone goes on with the next depth.
 bool onInterrupted(int) { return session.stop == NotStopped; }
 
-void startSession(int side, bool analysing, int64_t startTime) {
+void startSession(int side, bool analysing, int64_t startTime, const Protocol2Services& services) {
+  session.services = services;
   session.analysing = analysing;
   session.stop = NotStopped;
   session.lineKept = false;
@@ -178,8 +177,8 @@ void startSession(int side, bool analysing, int64_t startTime) {
   searchLimits.startTime = startTime;
   searchHooks.rootMoveStarted = onRootMove;
   searchHooks.newBestLine = onNewBestLine;
-  searchHooks.failHigh = onFailHigh;
-  searchHooks.failLow = onFailLow;
+  searchHooks.failHigh = onFailedWindow;
+  searchHooks.failLow = onFailedWindow;
   searchHooks.mateFound = onQuietEvent;
   searchHooks.pollInput = onPollInput;
   searchHooks.continueAfterInterruption = onInterrupted;
@@ -205,6 +204,9 @@ void makeBestMoveLegal(int side) {
 
 // ---- the tournament search
 
+// Milliseconds kept off the tournament search's allotments for the move to reach the interface.
+const int64_t TOURNAMENT_MOVE_OVERHEAD = 50;
+
 // The tournament search in progress, for "." (null when none).
 const TournamentSearch* tournamentRunning = nullptr;
 
@@ -220,10 +222,11 @@ void onTournamentLine(const TournamentSearch& search, int depth, int score, Tabl
     moveToAnnouncedText(ScoredMove{search.bestLine[i], 0}, end);
     end += std::strlen(end);
   }
+  (void)bound;  // interfaces show a bound's mark as part of the move: the line says it all
   char out[PV_TEXT_SIZE + 80];
   int64_t elapsed = (search.limits.clock() - search.limits.startTime) / 10;
-  std::snprintf(out, sizeof out, "%d %d %lld %lld %s%s", depth, shown, (long long)(elapsed > 0 ? elapsed : 0),
-                (long long)search.nodes, text, bound == TableLower ? "!" : bound == TableUpper ? "?" : "");
+  std::snprintf(out, sizeof out, "%d %d %lld %lld %s", depth, shown, (long long)(elapsed > 0 ? elapsed : 0),
+                (long long)search.nodes, text);
   std::printf("%s\n", out);
   logLine(gameLog, "%s", out);
 }
@@ -244,18 +247,18 @@ void runTournament(int side, bool analysing, int64_t startTime, bool useBook) {
   limits.clock = readWallClockMilliseconds;
   limits.startTime = startTime >= 0 ? startTime * 10 : readWallClockMilliseconds();
   limits.infinite = analysing;
-  int32_t cap = searchDepthCap();
+  int32_t cap = session.services.depthCap;
   limits.depthLimit = analysing ? cap : protocol2Clock.depthLimit;
   if (cap > 0 && (limits.depthLimit == 0 || limits.depthLimit > cap)) limits.depthLimit = cap;
   if (!analysing) {
     const Protocol2Clock& c = protocol2Clock;
     TournamentTime time;
     if (c.timePerMove > 0) {
-      int64_t fixed = c.timePerMove > MOVE_OVERHEAD + 1 ? c.timePerMove - MOVE_OVERHEAD : 1;
-      time.soft = time.hard = fixed * 10;
+      int64_t fixed = c.timePerMove * 10 - TOURNAMENT_MOVE_OVERHEAD;
+      time.soft = time.hard = fixed > c.timePerMove * 5 ? fixed : c.timePerMove * 5;
     } else {
       int64_t movesToGo = c.movesPerControl > 0 ? c.movesPerControl - (board.gamePly / 2) % c.movesPerControl : 0;
-      time = tournamentAllotment(c.ownTime * 10, c.increment * 10, movesToGo, MOVE_OVERHEAD * 10);
+      time = tournamentAllotment(c.ownTime * 10, c.increment * 10, movesToGo, TOURNAMENT_MOVE_OVERHEAD);
     }
     limits.timed = true;
     limits.soft = time.soft;
@@ -282,30 +285,9 @@ void runTournament(int side, bool analysing, int64_t startTime, bool useBook) {
 
 }  // namespace
 
-int64_t wallClockCentiseconds() { return readWallClockMilliseconds() / 10; }
-
-void computeProtocol2Allotment(int gamePly, int64_t& allotted, int64_t& maximum) {
-  const Protocol2Clock& c = protocol2Clock;
-  if (c.timePerMove > 0) {
-    allotted = c.timePerMove > MOVE_OVERHEAD + 1 ? c.timePerMove - MOVE_OVERHEAD : 1;
-    maximum = allotted;
-    return;
-  }
-  int64_t left = c.ownTime - MOVE_OVERHEAD;
-  if (left < 1) left = 1;
-  int movesToGo = SUDDEN_DEATH_MOVES;
-  if (c.movesPerControl > 0) movesToGo = c.movesPerControl - (gamePly / 2) % c.movesPerControl;
-  if (movesToGo < 1) movesToGo = 1;
-  // The increment comes back after the move: most of it may be spent now.
-  int64_t cap = left - left / 4;
-  allotted = left / movesToGo + c.increment * 3 / 4;
-  if (allotted > cap) allotted = cap;
-  if (allotted < 1) allotted = 1;
-  maximum = cap > allotted ? cap : allotted;
-}
-
-Protocol2SearchEnd searchEngineMove(int side, int64_t moveStart, bool useBook) {
-  startSession(side, false, moveStart);
+Protocol2SearchEnd searchEngineMove(int side, int64_t moveStart, bool useBook,
+                                    const Protocol2Services& services) {
+  startSession(side, false, moveStart, services);
   if (protocol2SearchChoice == SearchTournament) {
     runTournament(side, false, moveStart, useBook);
     if (session.stop == StoppedByLine) return SearchStoppedByLine;
@@ -313,11 +295,11 @@ Protocol2SearchEnd searchEngineMove(int side, int64_t moveStart, bool useBook) {
     return session.stop == StoppedForMoveNow ? SearchMovedNow : SearchRanOut;
   }
   int64_t allotted, maximum;
-  computeProtocol2Allotment(board.gamePly, allotted, maximum);
+  computeProtocol2Allotment(protocol2Clock, board.gamePly, allotted, maximum);
   searchLimits.allottedTime = allotted;
   searchLimits.maximumTime = maximum;
   searchLimits.depthLimit = protocol2Clock.depthLimit;
-  int32_t cap = searchDepthCap();
+  int32_t cap = services.depthCap;
   if (cap > 0 && (searchLimits.depthLimit == 0 || searchLimits.depthLimit > cap)) searchLimits.depthLimit = cap;
   searchLimits.useBook = useBook;
   int result = think(side);
@@ -331,8 +313,8 @@ Protocol2SearchEnd searchEngineMove(int side, int64_t moveStart, bool useBook) {
   return session.stop == StoppedForMoveNow ? SearchMovedNow : SearchRanOut;
 }
 
-Protocol2SearchEnd analysePosition(int side) {
-  startSession(side, true, -1);
+Protocol2SearchEnd analysePosition(int side, const Protocol2Services& services) {
+  startSession(side, true, -1, services);
   if (protocol2SearchChoice == SearchTournament) {
     runTournament(side, true, -1, false);
     return session.stop == StoppedByLine ? SearchStoppedByLine : SearchRanOut;
@@ -340,7 +322,7 @@ Protocol2SearchEnd analysePosition(int side) {
   searchLimits.infinite = true;
   searchLimits.allottedTime = NO_TIME_LIMIT;
   searchLimits.useBook = false;
-  searchLimits.depthLimit = searchDepthCap();
+  searchLimits.depthLimit = services.depthCap;
   think(side);
   return session.stop == StoppedByLine ? SearchStoppedByLine : SearchRanOut;
 }

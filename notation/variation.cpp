@@ -17,12 +17,9 @@ void generateLegalMoves(int ply, int side, MoveList& list) {
 bool findLegalMove(Move move, int ply, int side, ScoredMove& legal) {
   static MoveList moves;
   generateLegalMoves(ply, side, moves);
-  for (int i = 0; i < moves.count; i++)
-    if (sameSquaresAndPromotion(moves.moves[i].move, move)) {
-      legal = moves.moves[i];
-      return true;
-    }
-  return false;
+  const ScoredMove* found = findSameMove(moves, move);
+  if (found) legal = *found;
+  return found != nullptr;
 }
 
 void legalBestLine(int side, LegalVariation& line) {
@@ -38,9 +35,7 @@ void legalBestLine(int side, LegalVariation& line) {
     int ply = line.length + 1;
     Move entry = pvTable[1][ply].move;
     generateLegalMoves(ply, mover, lists[ply]);
-    const ScoredMove* found = nullptr;
-    for (int i = 0; i < lists[ply].count && !found; i++)
-      if (sameSquaresAndPromotion(lists[ply].moves[i].move, entry)) found = &lists[ply].moves[i];
+    const ScoredMove* found = findSameMove(lists[ply], entry);
     if (!found) break;
     makeMove(ply, *found, mover);
     line.moves[line.length++] = *found;

@@ -2,7 +2,9 @@
 // the feature list, every command an interface sends, set-up from a FEN,
 // the engine's move and analysis, the thinking lines, and a session as
 // python-chess's xboard client runs it.
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 
 #include "board/makemove.h"
@@ -35,13 +37,12 @@ BlackBoxResult runX(const std::string& input) { return runZerdo(input, kArgs); }
 // What the engine printed after its start-up lines.
 std::string replies(const BlackBoxResult& r) { return afterStartup(r.out); }
 
-// A thinking line: "DEPTH SCORE TIME NODES MOVE MOVE...", the last move
-// marked "!" or "?" on a fail high or low.
+// A thinking line: "DEPTH SCORE TIME NODES MOVE MOVE...", its moves in
+// coordinates and nothing else (a fail high or low shows its move alone).
 struct ThinkingLine {
   int depth = 0, score = 0;
   long long time = 0, nodes = 0;
   std::vector<std::string> pv;
-  char mark = 0;
 };
 
 bool parseThinking(const std::string& line, ThinkingLine& t) {
@@ -50,13 +51,10 @@ bool parseThinking(const std::string& line, ThinkingLine& t) {
   std::string move;
   while (in >> move) t.pv.push_back(move);
   if (t.pv.empty()) return false;
-  char last = t.pv.back().back();
-  if (last == '!' || last == '?') {
-    t.mark = last;
-    t.pv.back().pop_back();
-  }
-  for (const std::string& m : t.pv)
+  for (const std::string& m : t.pv) {
     if (!(m.size() == 4 || m.size() == 5) || !matches(m.substr(0, 4), "%m")) return false;
+    if (m.size() == 5 && !std::strchr("qrbn", m[4])) return false;
+  }
   return true;
 }
 
@@ -275,6 +273,9 @@ TEST(Protocol2, MateScoresAndLegalVariations) {
     ASSERT_TRUE(r.exitedWith(0)) << c.fen << ": " << r.describe();
     std::vector<ThinkingLine> lines = thinkingLines(replies(r));
     ASSERT_FALSE(lines.empty()) << r.out;
+    // A fail high or low shows its move with no mark after it.
+    for (const std::string& line : splitLines(replies(r)))
+      EXPECT_TRUE(line.empty() || (line.back() != '!' && line.back() != '?')) << line;
     EXPECT_EQ(lines.back().score, c.score) << c.fen << "\n" << r.out;
     EXPECT_TRUE(contains(replies(r), std::string("\nmove ") + c.move + "\n")) << r.out;
     for (const ThinkingLine& t : lines) {
@@ -403,6 +404,8 @@ class Protocol2Session {
   }
   size_t mark() const { return seen_; }
   pid_t pid() const { return process_.pid(); }
+  void sendSignal(int sig) { process_.sendSignal(sig); }
+  BlackBoxResult waitForEnd() { return process_.waitForEnd(dir_); }
   std::string since(size_t from) const { return process_.out().substr(from); }
   BlackBoxResult finish() { return process_.finish(dir_); }
 
@@ -560,6 +563,22 @@ TEST(Protocol2, TheTableIsMadeReadyBeforePong) {
   EXPECT_GE(residentKilobytes(s.pid()), 64 * 1024);
   s.send("quit\n");
   EXPECT_TRUE(s.finish().exitedWith(0));
+}
+
+// SIGTERM and SIGINT end the engine, idle, thinking or analysing.
+TEST(Protocol2, TermAndIntEndTheEngine) {
+  const char* states[] = {"", "new\nusermove e2e4\n", "new\nanalyze\n"};
+  for (int sig : {SIGTERM, SIGINT})
+    for (const char* state : states) {
+      SCOPED_TRACE(std::string(sig == SIGTERM ? "SIGTERM " : "SIGINT ") + state);
+      Protocol2Session s;
+      ASSERT_TRUE(s.started());
+      s.send(std::string("xboard\nprotover 2\npost\n") + state + "ping 1\n");
+      if (*state) s.waitForThinking();
+      else s.waitFor("pong 1");
+      s.sendSignal(sig);
+      EXPECT_TRUE(s.waitForEnd().exitedWith(0));
+    }
 }
 
 }  // namespace
