@@ -194,8 +194,8 @@ CLASSIC_UCI = b"setoption name Search value classic\n"
 CLASSIC_PROTOCOL2 = b"option Search=classic\n"
 CHOICE_LINES = [
     re.compile(rb"^option name Search type combo default tournament var tournament var classic\n", re.M),
-    re.compile(rb'^feature option="Search -combo \*tournament /// classic"\n', re.M),
-    re.compile(rb"^entree: (setoption name Search value classic|option Search=classic)\n", re.M),
+    re.compile(rb'^feature option="Search -combo \*?tournament /// \*?classic"\n', re.M),
+    re.compile(rb"^(entree: )?(setoption name Search value classic|option Search=classic)\n", re.M),
 ]
 UCI_LINE = re.compile(rb"(^|\n)uci\n")
 
@@ -233,7 +233,7 @@ def drop_choice(where):
     """Takes the lines that name the Search option out of the outputs and logs in WHERE."""
     for base, _, names in os.walk(where):
         for name in names:
-            if not masked_file(name):
+            if not masked_file(name) and not name.endswith(".input"):
                 continue
             path = os.path.join(base, name)
             with open(path, "rb") as f:
