@@ -74,6 +74,17 @@ inline void sortMovesByScore(ScoredMove* moves, int count) {
       }
 }
 
+// Brings the best-scored move from index on to index (selection, one step).
+inline ScoredMove& selectBestFrom(ScoredMove* moves, int count, int index) {
+  int best = index;
+  for (int i = index + 1; i < count; i++)
+    if (moves[i].score > moves[best].score) best = i;
+  ScoredMove swap = moves[index];
+  moves[index] = moves[best];
+  moves[best] = swap;
+  return moves[index];
+}
+
 inline int squareOf(int file, int rank) { return file + 8 * (8 - rank); }
 inline int rowOf(int sq) { return sq >> 3; }
 inline int fileOf(int sq) { return sq & 7; }

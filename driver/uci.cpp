@@ -400,6 +400,18 @@ bool isGoKeyword(const char* word) {
   return false;
 }
 
+// The answer's lines for a book move: the book's candidates, then the move.
+void printBookLines(Move best) {
+  char text[OUTPUT_SIZE];
+  std::strcpy(text, "info string ");
+  bookCandidatesToText(text + std::strlen(text));
+  printLine(text);
+  logOutput(text);
+  char name[8];
+  uciMoveText(best, name);
+  printLinef("info depth 0 score cp 0 nodes 0 time %" PRId64 " pv %s", elapsedMilliseconds(), name);
+}
+
 // ---------------------------------------------------------------- the tournament search
 
 void printTournamentLine(const TournamentSearch& search, int depth, int score, TableBound bound) {
@@ -448,14 +460,7 @@ bool playTournamentBookMove(int side, const MoveList& legal) {
   static MoveList candidates;
   candidates = legal;
   if (!chooseBookMove(side, candidates)) return false;
-  char text[OUTPUT_SIZE];
-  std::strcpy(text, "info string ");
-  bookCandidatesToText(text + std::strlen(text));
-  printLine(text);
-  logOutput(text);
-  char name[8];
-  uciMoveText(pvTable[1][1].move, name);
-  printLinef("info depth 0 score cp 0 nodes 0 time %" PRId64 " pv %s", elapsedMilliseconds(), name);
+  printBookLines(pvTable[1][1].move);
   waitForStopOrPonderHit();
   printBestMove(pvTable[1][1].move, 0);
   return true;
@@ -629,14 +634,7 @@ void goCommand(char** words, int count, int64_t readTime) {
   Move best = pvTable[1][1].move;
   Move ponderMove = 0;
   if (result == BOOK_MOVE_RESULT) {
-    char text[OUTPUT_SIZE];
-    std::strcpy(text, "info string ");
-    bookCandidatesToText(text + std::strlen(text));
-    printLine(text);
-    logOutput(text);
-    char name[8];
-    uciMoveText(best, name);
-    printLinef("info depth 0 score cp 0 nodes 0 time %" PRId64 " pv %s", elapsedMilliseconds(), name);
+    printBookLines(best);
   } else {
     bool legalBest = false;
     for (int i = 0; i < root.count; i++) legalBest |= root.moves[i].move == best;

@@ -402,12 +402,7 @@ void book(const char*) {
   }
   if (sum == 0) std::printf(" no book moves\n");
   for (int shown = 0; sum > 0 && shown < moves.count; shown++) {
-    int best = shown;
-    for (int i = shown + 1; i < moves.count; i++)
-      if (moves.moves[i].score > moves.moves[best].score) best = i;
-    ScoredMove swap = moves.moves[shown];
-    moves.moves[shown] = moves.moves[best];
-    moves.moves[best] = swap;
+    selectBestFrom(moves.moves, moves.count, shown);
     if (moves.moves[shown].score == 0) break;
     char text[8];
     moveToCoordinateText(moves.moves[shown], text);

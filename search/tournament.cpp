@@ -146,16 +146,7 @@ void scoreMoves(Search& s, MoveList& list, int ply, int side, Move tableMove) {
   }
 }
 
-// Moves the best-scored move from index on to index.
-inline ScoredMove pickNext(MoveList& list, int index) {
-  int best = index;
-  for (int i = index + 1; i < list.count; i++)
-    if (list.moves[i].score > list.moves[best].score) best = i;
-  ScoredMove chosen = list.moves[best];
-  list.moves[best] = list.moves[index];
-  list.moves[index] = chosen;
-  return chosen;
-}
+inline ScoredMove pickNext(MoveList& list, int index) { return selectBestFrom(list.moves, list.count, index); }
 
 void rewardQuiet(Search& s, int ply, int side, Move best, int depth, const Move* tried, int triedCount) {
   int bonus = depth * depth + 2 * depth;
