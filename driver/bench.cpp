@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "board/board.h"
+#include "driver/tournament.h"
 #include "log/gamelog.h"
 #include "notation/output.h"
 #include "notation/position.h"
@@ -40,6 +41,10 @@ const char* const benchPositions[] = {
     "4k3/8/8/8/8/8/4P3/4K3 w",
     "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w",
 };
+
+void noLine(const TournamentSearch&, int, int, TableBound) {}
+bool noInput(TournamentSearch&) { return false; }
+void noRootMove(const TournamentSearch&, int, int, int) {}
 
 }  // namespace
 
@@ -80,6 +85,45 @@ int runBench(int depth, bool engineTotalLine) {
   std::printf("nps %lld\n", nps);
   // The last line as engine testing frameworks read it.
   if (engineTotalLine) std::printf("%lld nodes %lld nps\n", totalNodes, nps);
+  releaseTranspositionTable();
+  return 0;
+}
+
+int runTournamentBench(int depth) {
+  std::setvbuf(stdout, nullptr, _IONBF, 0);
+  initBoard();
+  gameLogsEnabled = false;
+  if (!createTranspositionTable(32)) return 1;
+  TournamentSearch& search = engineTournamentSearch();
+  search.limits = TournamentLimits{};
+  search.limits.depthLimit = depth;
+  search.hooks = TournamentHooks{noLine, noInput, noRootMove};
+  long long totalNodes = 0;
+  int64_t start = readClock();
+  int number = 0;
+  for (const char* position : benchPositions) {
+    number++;
+    int side = 1;
+    if (!loadPositionText(position, std::strlen(position), side)) {
+      std::fprintf(stderr, "zerdo-bench: bad position %d\n", number);
+      return 1;
+    }
+    newTournamentGame();
+    runTournamentSearch(search, side);
+    std::printf("%2d depth %d score %d nodes %lld pv", number, search.completedDepth, search.bestScore,
+                (long long)search.nodes);
+    for (int i = 0; i < search.bestLength; i++) {
+      char text[8];
+      moveToCoordinateText(ScoredMove{search.bestLine[i], 0}, text);
+      std::printf(" %s", text);
+    }
+    std::printf("\n");
+    totalNodes += search.nodes;
+  }
+  int64_t centiseconds = readClock() - start;
+  std::printf("nodes %lld\n", totalNodes);
+  std::printf("time %.2f s\n", centiseconds * 0.01);
+  std::printf("nps %lld\n", centiseconds > 0 ? totalNodes * 100 / centiseconds : 0);
   releaseTranspositionTable();
   return 0;
 }

@@ -5,7 +5,11 @@
 // build must print the same. Reads no file and writes no game log. With
 // engineTotalLine, a last line "NODES nodes NPS nps". Returns the exit status.
 int runBench(int depth, bool engineTotalLine);
+// The same positions with the tournament search, each from an empty table
+// and ordering: its own fingerprint.
+int runTournamentBench(int depth);
 // A depth from 1 to the deepest ply the search reaches.
 bool readBenchDepth(const char* text, int& depth);
 
 const int DEFAULT_BENCH_DEPTH = 8;
+const int DEFAULT_TOURNAMENT_BENCH_DEPTH = 12;

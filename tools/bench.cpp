@@ -1,10 +1,21 @@
 // zerdo-bench [DEPTH]: the search's fingerprint, the same as "zerdo bench"
-// without its last line.
+// without its last line; zerdo-bench --tournament [DEPTH]: the tournament
+// search's.
 #include <cstdio>
+#include <cstring>
 
 #include "driver/bench.h"
 
 int main(int argc, char** argv) {
+  // "zerdo-bench --tournament [DEPTH]": the tournament search's fingerprint.
+  if (argc >= 2 && std::strcmp(argv[1], "--tournament") == 0) {
+    int depth = DEFAULT_TOURNAMENT_BENCH_DEPTH;
+    if (argc > 3 || (argc == 3 && !readBenchDepth(argv[2], depth))) {
+      std::fprintf(stderr, "usage: zerdo-bench --tournament [DEPTH], DEPTH from 1 to 58\n");
+      return 2;
+    }
+    return runTournamentBench(depth);
+  }
   int depth = DEFAULT_BENCH_DEPTH;
   if (argc > 2) {
     std::fprintf(stderr, "usage: zerdo-bench [DEPTH]\n");

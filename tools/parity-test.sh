@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs the same scripted sessions through two builds of the engine (by
 # default build/ and build32/) and requires identical output apart from
-# timing figures: evaluations of many positions, the fixed-depth bench, a
-# book build, and a game in force mode.
+# timing figures: evaluations of many positions, the fixed-depth bench and
+# the tournament search's, a book build, and a game in force mode.
 #
 #   tools/parity-test.sh [BUILD_A] [BUILD_B] [BENCH_DEPTH]
 set -euo pipefail
@@ -61,4 +61,8 @@ done
 "$a/zerdo-bench" "$depth" | grep -v -E '^(time|nps) ' >"$work/bench-a"
 "$b/zerdo-bench" "$depth" | grep -v -E '^(time|nps) ' >"$work/bench-b"
 compare "bench depth $depth" "$work/bench-a" "$work/bench-b"
+# The tournament search's fingerprint.
+"$a/zerdo-bench" --tournament 11 | grep -v -E '^(time|nps) ' >"$work/tournament-a"
+"$b/zerdo-bench" --tournament 11 | grep -v -E '^(time|nps) ' >"$work/tournament-b"
+compare "tournament bench depth 11" "$work/tournament-a" "$work/tournament-b"
 exit $status
