@@ -26,7 +26,6 @@
 #include "search/progress.h"
 #include "search/root.h"
 #include "search/timeman.h"
-#include "search/tournament_time.h"
 #include "search/tt.h"
 
 namespace {

@@ -17,7 +17,6 @@
 #include "search/progress.h"
 #include "search/root.h"
 #include "search/timeman.h"
-#include "search/tournament_time.h"
 #include "search/tt.h"
 
 Protocol2Clock protocol2Clock = {0, 0, 0, 0, START_CLOCK_CENTISECONDS, START_CLOCK_CENTISECONDS};

@@ -4,8 +4,8 @@
 // The engine's clocks and the three rules that turn a clock into a move's
 // allotment, side by side: the classic rule of the console and the old
 // xboard dialect (processor time, centiseconds), UCI's (wall time,
-// milliseconds) and protocol 2's (wall time, centiseconds); then the
-// search's own use of them.
+// milliseconds) and protocol 2's (wall time, centiseconds), and the
+// tournament search's soft and hard limits; then the search's own use of them.
 
 // Both clocks at start-up and after "new", in centiseconds.
 const int START_CLOCK_CENTISECONDS = 30000;
@@ -55,6 +55,24 @@ struct Protocol2Clock {
 
 // The allotment of the engine's next move and its cap, from the clock.
 void computeProtocol2Allotment(const Protocol2Clock& clock, int gamePly, int64_t& allotted, int64_t& maximum);
+
+// The tournament search's time: a soft limit the search aims at (stretched
+// when the best move changes or the score falls, shortened when both hold
+// still) and a hard one it never passes. Milliseconds.
+struct TournamentTime {
+  int64_t soft;
+  int64_t hard;
+};
+
+// From the side's clock: remaining time, increment, moves to the next
+// control (0: sudden death) and the margin kept for the interface.
+TournamentTime tournamentAllotment(int64_t remaining, int64_t increment, int64_t movesToGo, int64_t overhead);
+
+// How far past the soft limit this iteration's result lets the search go:
+// stableIterations is how many iterations in a row kept the best move,
+// scoreDrop how far the score fell since the last iteration.
+// In per mille of the soft limit.
+int tournamentTimeScale(int stableIterations, int scoreDrop);
 
 // Time since the search started, by the clock of the search's limits.
 int64_t searchElapsed();

@@ -9,7 +9,7 @@
 #include "board/movegen.h"
 #include "eval/evaluate.h"
 #include "search/fullkey.h"
-#include "search/tournament_time.h"
+#include "search/timeman.h"
 
 namespace {
 
