@@ -565,7 +565,6 @@ void runTournamentSearch(Search& s, int side) {
   s.nodes = 0;
   s.seldepth = 0;
   s.iterationDepth = 0;
-  s.rootSide = side;
   s.rootGamePly = board.gamePly;
   s.bestMove = s.ponderMove = 0;
   s.bestScore = 0;

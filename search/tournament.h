@@ -61,7 +61,6 @@ struct TournamentSearch {
 
   // Per search.
   bool stopped;
-  int rootSide;
   int rootGamePly;
   int iterationDepth;
   int seldepth;
