@@ -9,7 +9,7 @@
 #include "notation/output.h"
 #include "notation/position.h"
 #include "search/limits.h"
-#include "search/progress.h"
+#include "search/worker.h"
 #include "search/root.h"
 #include "search/timeman.h"
 #include "search/tt.h"
@@ -49,11 +49,11 @@ int runBench(int depth, bool engineTotalLine) {
   if (!createTranspositionTable(32)) return 1;
   // Silent, no input polled, no game log; time ignored, the depth fixed.
   gameLogsEnabled = false;
-  useSilentSearchHooks();
-  resetSearchLimits();
-  searchLimits.infinite = true;
-  searchLimits.allottedTime = NO_TIME_LIMIT;  // the same lines on any machine
-  searchLimits.depthLimit = depth;
+  // A search of its own, which no book is asked for.
+  static SearchWorker w;
+  w.limits.infinite = true;
+  w.limits.allottedTime = NO_TIME_LIMIT;  // the same lines on any machine
+  w.limits.depthLimit = depth;
 
   long long totalNodes = 0;
   int64_t start = readClock();
@@ -61,17 +61,18 @@ int runBench(int depth, bool engineTotalLine) {
   for (const char* position : benchPositions) {
     number++;
     int side = 1;
-    if (!loadPositionText(position, std::strlen(position), side)) {
+    if (!loadPositionText(w.pos, position, std::strlen(position), side)) {
       std::fprintf(stderr, "zerdo bench: bad position %d\n", number);
       return 1;
     }
+    clearSearchStack(w);
     clearTranspositionTable();
-    int score = think(side);
+    int score = think(w, side);
     char pv[PV_TEXT_SIZE];
-    pvToText(pv, 1);
-    std::printf("%2d depth %d score %d nodes %lld pv %s\n", number, searchDepth, score,
-                (long long)nodeCount, pv);
-    totalNodes += nodeCount;
+    pvToText(pv, w.pvTable[1], 1, w.pvEnd[1]);
+    std::printf("%2d depth %d score %d nodes %lld pv %s\n", number, w.searchDepth, score,
+                (long long)w.nodeCount, pv);
+    totalNodes += w.nodeCount;
   }
   int64_t centiseconds = readClock() - start;
   long long nps = centiseconds > 0 ? totalNodes * 100 / centiseconds : 0;

@@ -8,6 +8,7 @@
 
 #include "board/board.h"
 #include "book/book.h"
+#include "driver/engine.h"
 #include "driver/input.h"
 #include "driver/settings.h"
 #include "driver/turn.h"
@@ -15,7 +16,7 @@
 #include "log/gamelog.h"
 #include "notation/output.h"
 #include "notation/position.h"
-#include "search/progress.h"
+#include "search/worker.h"
 
 namespace {
 
@@ -75,19 +76,23 @@ typedef void (*CommandHandler)(const CommandArguments&);
 
 void quitCommand(const CommandArguments&) {
   char dump[TEXT_SIZE];
-  quitBoardDumpText(dump);
+  quitBoardDumpText(engine.position, dump);
   logLine(gameLog, "%s", dump);
 }
 
 void evalCommand(const CommandArguments&) {
-  int score = evaluate(1, sideToMove, -INFINITE_SCORE, INFINITE_SCORE);
+  // Counted as the search counts its evaluations: a book move's report
+  // shows the count.
+  engine.search.evaluationCount++;
+  engine.search.nodeCount++;
+  int score = evaluate(engine.position, engine.search.pawnCache);
   std::printf("score = %d\n", score);
   logLine(gameLog, "score = %d", score);
 }
 
 void boardCommand(const CommandArguments&) {
   char dump[8 * 41 + 1];
-  boardDumpText(dump);
+  boardDumpText(engine.position, dump);
   std::fputs(dump, stdout);
 }
 
@@ -97,8 +102,9 @@ void xboardCommand(const CommandArguments&) {
 }
 
 void newCommand(const CommandArguments&) {
-  resetBoard();
-  computeDerivedState();
+  resetBoard(engine.position);
+  computeDerivedState(engine.position);
+  startNewPosition();
   sideToMove = 1;
   engineToMove = false;
   forceMode = false;
@@ -114,7 +120,8 @@ void editStartCommand(const CommandArguments&) {
 
 void loadPositionCommand(const CommandArguments& a) {
   int side = sideToMove;
-  if (a.words[0][0] != '\0' && loadPosition(a.words[0], side)) {
+  if (a.words[0][0] != '\0' && loadPosition(engine.position, a.words[0], side)) {
+    startNewPosition();
     sideToMove = side;
     std::printf("Chargement ok.");
   } else {
@@ -202,7 +209,7 @@ void forceCommand(const CommandArguments&) { forceMode = true; }
 void createBookCommand(const CommandArguments& a) { createBook(a.words[0]); }
 
 void removeCommand(const CommandArguments&) {
-  if (board.gamePly < 2) return;
+  if (engine.position.gamePly < 2) return;
   undoGameMove();
   undoGameMove();
   engineToMove = false;
@@ -272,11 +279,13 @@ void editCommand(const char* token, char* replyText) {
   if (!std::strcmp(token, "c")) {
     editPlacesWhite = !editPlacesWhite;
   } else if (!std::strcmp(token, "#")) {
-    clearBoard();
+    clearBoard(engine.position);
+    startNewPosition();
   } else if (!std::strcmp(token, ".")) {
     editMode = false;
     // Everything but the men is rebuilt, whether or not "#" came first.
-    setUpFromSquares(board.squares);
+    setUpFromSquares(engine.position, engine.position.squares);
+    startNewPosition();
   } else if (std::strlen(token) >= 3) {
     int file = token[1] - 'a', rank = token[2] - '0';
     if (file < 0 || file > 7 || rank < 1 || rank > 8) return;
@@ -285,9 +294,9 @@ void editCommand(const char* token, char* replyText) {
     const char* found = token[0] ? std::strchr(letters, token[0]) : nullptr;
     if (found) {
       int type = (int)(found - letters) + 1;
-      board.squares[square] = (int8_t)(editPlacesWhite ? type : -type);
+      engine.position.squares[square] = (int8_t)(editPlacesWhite ? type : -type);
     } else if (token[0] == 'x') {
-      board.squares[square] = 0;
+      engine.position.squares[square] = 0;
     }
   }
 }

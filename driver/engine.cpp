@@ -17,9 +17,13 @@
 #include "driver/uci.h"
 #include "driver/xboard2.h"
 #include "log/gamelog.h"
+#include "notation/variation.h"
+#include "search/root.h"
 #include "search/limits.h"
-#include "search/progress.h"
+#include "search/worker.h"
 #include "search/tt.h"
+
+Engine engine;
 
 namespace {
 
@@ -42,8 +46,9 @@ void loadTablesKeysAndBook() {
   }
   if (keys == NoKeyFile) generateKeys();
   loadBook();
-  resetBoard();
-  computeDerivedState();
+  resetBoard(engine.position);
+  computeDerivedState(engine.position);
+  startNewPosition();
 }
 
 void installSignalHandlers() {
@@ -59,6 +64,27 @@ void installSignalHandlers() {
 
 void onInterruptSignal(int) { abortSearch = 1; }
 
+void startNewPosition() { clearSearchStack(engine.search); }
+
+int32_t engineThink(int side) {
+  SearchWorker& w = engine.search;
+  if (w.limits.useBook) {
+    clearSearchStatistics(w);
+    // The book is asked with the root moves the search would search.
+    static MoveList rootMoves;
+    generateLegalMoves(engine.position, 1, side, rootMoves);
+    keepNamedRootMoves(w.limits, rootMoves);
+    if (chooseBookMove(engine.position, side, rootMoves, engine.bookChoice)) {
+      // Reports after the move, and a search stopped before its first root
+      // move, show the book's move at the head of the line.
+      w.pvTable[1][1] = engine.bookChoice.move;
+      return BOOK_MOVE_RESULT;
+    }
+  }
+  w.pos = engine.position;
+  return think(w, side);
+}
+
 void announceMove(const char* moveText) {
   if (xboardMode)
     std::printf("move %s\n", moveText);
@@ -70,7 +96,7 @@ bool readToken(char* token, int size) {
   if (!xboardMode) {
     char prompt[255];
     std::snprintf(prompt, sizeof prompt, sideToMove == 1 ? "Blanc (%d): " : "Noir (%d): ",
-                  board.gamePly / 2 + 1);
+                  engine.position.gamePly / 2 + 1);
     std::fputs(prompt, stdout);
   }
   token[0] = '\0';
@@ -108,13 +134,14 @@ void runTokenLoop() {
 
 void resetEngineState() {
   resetDriverSettings();
-  resetSearchProgress();
-  resetSearchLimits();
+  resetSearchProgress(engine.search);
+  resetSearchLimits(engine.search.limits);
   useClassicThinkingHooks();
   resetProtocol2State();
   abortSearch = 0;
-  resetBoard();
-  computeDerivedState();
+  resetBoard(engine.position);
+  computeDerivedState(engine.position);
+  startNewPosition();
   randPercent = 0;
   std::srand(1);  // the sequence of a process just started
   transpositionTable.dirty = true;

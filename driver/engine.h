@@ -1,4 +1,29 @@
 #pragma once
+#include <cstdint>
+
+#include "board/board.h"
+#include "book/book.h"
+#include "search/worker.h"
+
+// The engine the start-up owns and the front ends call: the game's position,
+// the search (which works on a copy of its own), the book's latest choice.
+struct Engine {
+  Position position;
+  SearchWorker search;
+  BookChoice bookChoice;
+};
+
+extern Engine engine;
+
+// The engine's move for side in the game's position within engine.search's
+// limits: the book's (BOOK_MOVE_RESULT, the choice in engine.bookChoice and
+// at the head of the search's line) when the limits allow it, else the
+// search's (its score). A book move leaves the search's other figures as the
+// last search left them.
+int32_t engineThink(int side);
+// A position set up anew in the game (a new game, a set-up, a cleared
+// board): the search starts it with an empty per-ply stack.
+void startNewPosition();
 
 // The whole program: start-up, the token loop, release. Returns the exit status.
 int runEngine(int argc, char** argv);

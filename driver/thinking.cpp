@@ -3,23 +3,24 @@
 #include <cstdio>
 
 #include "board/board.h"
+#include "driver/engine.h"
 #include "driver/input.h"
 #include "driver/settings.h"
 #include "log/gamelog.h"
 #include "notation/output.h"
 #include "search/limits.h"
-#include "search/progress.h"
+#include "search/worker.h"
 #include "search/timeman.h"
 
 namespace {
 
-inline MoveList& rootList() { return board.moveLists[1]; }
+inline MoveList& rootList() { return engine.search.moveLists[1]; }
 
-inline int elapsed() { return (int)searchElapsed(); }
+inline int elapsed() { return (int)searchElapsed(engine.search); }
 
 void reportRootMove(int depth, int moveIndex, int moveCount) {
   if (analyzeMode)
-    std::printf("stat01: %d %lld %d %d %d\n", elapsed(), (long long)nodeCount, depth,
+    std::printf("stat01: %d %lld %d %d %d\n", elapsed(), (long long)engine.search.nodeCount, depth,
                 moveCount - moveIndex - 1, moveCount);
   else if (!xboardMode)
     std::printf("\r [%d] (%2d/%d)", depth, moveIndex + 1, moveCount);
@@ -27,13 +28,13 @@ void reportRootMove(int depth, int moveIndex, int moveCount) {
 
 void reportBestLine(int depth) {
   MoveList& list = rootList();
-  int score = pvTable[1][1].score;
+  int score = engine.search.pvTable[1][1].score;
   char pv[PV_TEXT_SIZE];
-  pvToText(pv, 1);
+  pvToText(pv, engine.search.pvTable[1], 1, engine.search.pvEnd[1]);
   int centiseconds = elapsed();
   double seconds = centiseconds * 0.01;
   float pawns = (float)score * 0.01f;
-  long long nodes = nodeCount;
+  long long nodes = engine.search.nodeCount;
   if (!xboardMode) {
     std::printf("\r [%d] (%2d/%d)  n: %8lld %5.2f   % 7.2f %s\n", depth, list.current + 1,
                 list.count, nodes, seconds, (double)pawns, pv);
@@ -46,12 +47,14 @@ void reportBestLine(int depth) {
           list.count, nodes, seconds, (double)pawns, pv);
 }
 
-void reportFailHigh(int depth, const char* moveText) {
+void reportFailHigh(int depth, ScoredMove move) {
+  char moveText[8];
+  moveToText(move, moveText);
   MoveList& list = rootList();
   double seconds = elapsed() * 0.01;
-  long long nodes = nodeCount;
+  long long nodes = engine.search.nodeCount;
   if (xboardMode)
-    std::printf(analyzeMode ? "%d %d %d %lld (%s!\n" : "%d %d %d %lld %s!\n", depth, root_score,
+    std::printf(analyzeMode ? "%d %d %d %lld (%s!\n" : "%d %d %d %lld %s!\n", depth, engine.search.root_score,
                 elapsed(), nodes, moveText);
   else
     std::printf("\r [%d] (%2d/%d)  n: %8lld  %5.2f        ++ %s!\n", depth, list.current + 2,
@@ -60,12 +63,14 @@ void reportFailHigh(int depth, const char* moveText) {
           list.count, nodes, seconds, moveText);
 }
 
-void reportFailLow(int depth, const char* moveText) {
+void reportFailLow(int depth, ScoredMove move) {
+  char moveText[8];
+  moveToText(move, moveText);
   MoveList& list = rootList();
   double seconds = elapsed() * 0.01;
-  long long nodes = nodeCount;
+  long long nodes = engine.search.nodeCount;
   if (xboardMode)
-    std::printf("%d %d %d %lld %s?\n", depth, root_score, elapsed(), nodes, moveText);
+    std::printf("%d %d %d %lld %s?\n", depth, engine.search.root_score, elapsed(), nodes, moveText);
   else
     std::printf("\r [%d] (%2d/%d)  n: %8lld  %5.2f       --  %s?\n", depth, list.current + 2,
                 list.count, nodes, seconds, moveText);
@@ -90,11 +95,11 @@ bool continueAfterInterruption(int depth) {
   char rest[TEXT_SIZE];
   inputReadRestOfLine(rest, sizeof rest);
   char pv[PV_TEXT_SIZE];
-  pvToText(pv, 1);
-  int score = pvTable[1][1].score;
+  pvToText(pv, engine.search.pvTable[1], 1, engine.search.pvEnd[1]);
+  int score = engine.search.pvTable[1][1].score;
   int centiseconds = elapsed();
-  std::printf("%d %d %d %lld %s\n", depth, score, centiseconds, (long long)nodeCount, pv);
-  logLine(gameLog, "%d %d %d %lld %s", depth, score, centiseconds, (long long)nodeCount, pv);
+  std::printf("%d %d %d %lld %s\n", depth, score, centiseconds, (long long)engine.search.nodeCount, pv);
+  logLine(gameLog, "%d %d %d %lld %s", depth, score, centiseconds, (long long)engine.search.nodeCount, pv);
   return true;
 }
 
@@ -103,18 +108,18 @@ void noIterationReport(int) {}
 }  // namespace
 
 void useClassicThinkingHooks() {
-  searchHooks.rootMoveStarted = reportRootMove;
-  searchHooks.newBestLine = reportBestLine;
-  searchHooks.failHigh = reportFailHigh;
-  searchHooks.failLow = reportFailLow;
-  searchHooks.mateFound = reportMate;
-  searchHooks.pollInput = inputArrived;
-  searchHooks.continueAfterInterruption = continueAfterInterruption;
-  searchHooks.iterationDone = noIterationReport;
+  engine.search.hooks.rootMoveStarted = reportRootMove;
+  engine.search.hooks.newBestLine = reportBestLine;
+  engine.search.hooks.failHigh = reportFailHigh;
+  engine.search.hooks.failLow = reportFailLow;
+  engine.search.hooks.mateFound = reportMate;
+  engine.search.hooks.pollInput = inputArrived;
+  engine.search.hooks.continueAfterInterruption = continueAfterInterruption;
+  engine.search.hooks.iterationDone = noIterationReport;
 }
 
 void setClassicSearchLimits() {
-  resetSearchLimits();
-  searchLimits.allottedTime = computeAllotment(board.gamePly, ownTime, movesPerControl);
-  searchLimits.infinite = analyzeMode;
+  resetSearchLimits(engine.search.limits);
+  engine.search.limits.allottedTime = computeAllotment(engine.position.gamePly, ownTime, movesPerControl);
+  engine.search.limits.infinite = analyzeMode;
 }

@@ -10,13 +10,14 @@
 #include "board/rules.h"
 #include "book/book.h"
 #include "driver/commands.h"
+#include "driver/engine.h"
 #include "driver/settings.h"
 #include "driver/thinking.h"
 #include "log/gamelog.h"
 #include "notation/output.h"
 #include "notation/parse.h"
 #include "search/limits.h"
-#include "search/progress.h"
+#include "search/worker.h"
 #include "search/root.h"
 #include "search/search.h"
 #include "search/timeman.h"
@@ -31,49 +32,49 @@ void setReply(char* replyText, const char* format, const char* token) {
 
 // The en-passant targets at the root are those the last game move created.
 void setRootEnPassantFromHistory() {
-  board.whiteEpSquare[1] = board.blackEpSquare[1] = -1;
-  if (board.gamePly == 0) return;
-  Move last = board.moveHistory[board.gamePly - 1].move;
+  engine.position.whiteEpSquare[1] = engine.position.blackEpSquare[1] = -1;
+  if (engine.position.gamePly == 0) return;
+  Move last = engine.position.moveHistory[engine.position.gamePly - 1].move;
   if (movePiece(last) != PAWN) return;
   int from = moveFrom(last), to = moveTo(last);
-  if (from - to == 16 && board.squares[to] == PAWN) board.whiteEpSquare[1] = to + 8;
-  if (to - from == 16 && board.squares[to] == -PAWN) board.blackEpSquare[1] = to - 8;
+  if (from - to == 16 && engine.position.squares[to] == PAWN) engine.position.whiteEpSquare[1] = to + 8;
+  if (to - from == 16 && engine.position.squares[to] == -PAWN) engine.position.blackEpSquare[1] = to - 8;
 }
 
 // The pseudo-legal moves of the side to move at the root, captures first.
 void generateGameMoves() {
   gameMoves.count = 0;
-  generateCaptures(1, sideToMove, gameMoves);
-  generateQuietMoves(1, sideToMove, gameMoves);
+  generateCaptures(engine.position, 1, sideToMove, gameMoves);
+  generateQuietMoves(engine.position, 1, sideToMove, gameMoves);
 }
 
-inline int elapsedSinceSearchStart() { return (int)searchElapsed(); }
+inline int elapsedSinceSearchStart() { return (int)searchElapsed(engine.search); }
 
 // Prints the move's report lines; returns the whole seconds of the search
 // (at least 1) on which the speed figures are based.
 int reportEngineMove(int result) {
   char pv[PV_TEXT_SIZE];
-  pvToText(pv, 1);
+  pvToText(pv, engine.search.pvTable[1], 1, engine.search.pvEnd[1]);
   int elapsed = elapsedSinceSearchStart();
   int seconds = elapsed / 100 > 1 ? elapsed / 100 : 1;
-  int score = pvTable[1][1].score;
+  int score = engine.search.pvTable[1][1].score;
   if (xboardMode) {
     if (result == BOOK_MOVE_RESULT) {
       char bookText[BOOK_TEXT_SIZE];
-      bookCandidatesToText(bookText);
-      std::printf("%d %d %d %d %s\n", searchDepth, 0, elapsedSinceSearchStart(), 0, bookText);
+      bookCandidatesToText(engine.bookChoice, bookText);
+      std::printf("%d %d %d %d %s\n", engine.search.searchDepth, 0, elapsedSinceSearchStart(), 0, bookText);
       logLine(gameLog, "Book move - temps: %4.2f %s", (double)elapsedSinceSearchStart(), bookText);
       if (whisperEnabled) {
-        bookCandidatesToText(bookText);
+        bookCandidatesToText(engine.bookChoice, bookText);
         std::printf("tellics whisper %s\n", bookText);
       }
     } else {
-      long long nodes = nodeCount;
-      std::printf("%d %d %d %lld %s\n", searchDepth, score, elapsedSinceSearchStart(), nodes, pv);
-      logLine(gameLog, "Move - %d %d %d %lld %s", searchDepth, score, elapsedSinceSearchStart(),
+      long long nodes = engine.search.nodeCount;
+      std::printf("%d %d %d %lld %s\n", engine.search.searchDepth, score, elapsedSinceSearchStart(), nodes, pv);
+      logLine(gameLog, "Move - %d %d %d %lld %s", engine.search.searchDepth, score, elapsedSinceSearchStart(),
               nodes, pv);
       if (whisperEnabled)
-        std::printf("tellics whisper ply=%d; eval=%7.2f; nps=%lldk\n", searchDepth, score * 0.01,
+        std::printf("tellics whisper ply=%d; eval=%7.2f; nps=%lldk\n", engine.search.searchDepth, score * 0.01,
                     nodes / seconds / 1000);
     }
     return seconds;
@@ -81,36 +82,36 @@ int reportEngineMove(int result) {
   elapsed = elapsedSinceSearchStart();
   int whole = elapsed / 100;
   ownTime -= whole * 100;
-  long long nps = nodeCount / (whole > 1 ? whole : 1);
-  std::printf("\n\nd: %d s: %7.2f nps: %lld c: %s\n", searchDepth, score * 0.01, nps, pv);
-  logLine(gameLog, "d: %d s: %3.2f nps: %lld c: %s\n", searchDepth, score * 0.01, nps, pv);
+  long long nps = engine.search.nodeCount / (whole > 1 ? whole : 1);
+  std::printf("\n\nd: %d s: %7.2f nps: %lld c: %s\n", engine.search.searchDepth, score * 0.01, nps, pv);
+  logLine(gameLog, "d: %d s: %3.2f nps: %lld c: %s\n", engine.search.searchDepth, score * 0.01, nps, pv);
   return seconds;
 }
 
 void logStatistics(int seconds) {
-  logLine(gameLog, "\n\nTransposition hits: %d, collisions: %d\n", hashHits, hashCollisions);
-  logLine(gameLog, "Refutation: %d\n", cutoffCount);
-  logLine(gameLog, "nps: %lldk", (long long)(nodeCount / seconds / 1000));
-  logLine(gameLog, "eps: %dk", evaluationCount / seconds / 1000);
+  logLine(gameLog, "\n\nTransposition hits: %d, collisions: %d\n", engine.search.hashHits, engine.search.hashCollisions);
+  logLine(gameLog, "Refutation: %d\n", engine.search.cutoffCount);
+  logLine(gameLog, "nps: %lldk", (long long)(engine.search.nodeCount / seconds / 1000));
+  logLine(gameLog, "eps: %dk", engine.search.evaluationCount / seconds / 1000);
 }
 
 bool engineTurn(const char* token, char* replyText) {
-  if (!positionIsPlayable(sideToMove)) {
+  if (!positionIsPlayable(engine.position, sideToMove)) {
     setReply(replyText, "Error (illegal position): %s", token);
     logLine(gameLog, "%s", replyText);
     return false;
   }
   generateGameMoves();
-  removeIllegalMoves(gameMoves, 1, sideToMove);
+  removeIllegalMoves(engine.position, gameMoves, 1, sideToMove);
   if (gameMoves.count == 0) {
     if (sideToMove)
-      std::strcpy(replyText, inCheck(1) ? "0-1 {Black mates}" : "1/2-1/2 {Stalemate}");
+      std::strcpy(replyText, inCheck(engine.position, 1) ? "0-1 {Black mates}" : "1/2-1/2 {Stalemate}");
     else
-      std::strcpy(replyText, inCheck(0) ? "1-0 {White mates}" : "1/2-1/2 {Stalemate}");
+      std::strcpy(replyText, inCheck(engine.position, 0) ? "1-0 {White mates}" : "1/2-1/2 {Stalemate}");
     logLine(gameLog, "%s", replyText);
     return false;
   }
-  if (drawClaimHolds(drawRuleReason())) {
+  if (drawClaimHolds(engine.position, drawRuleReason(engine.position))) {
     std::strcpy(replyText, "1/2-1/2\n");
     logLine(gameLog, "%s", replyText);
     return false;
@@ -120,29 +121,29 @@ bool engineTurn(const char* token, char* replyText) {
     replyText[0] = '\0';
     return false;
   }
-  if (board.gamePly >= MAX_GAME_PLY) {
+  if (engine.position.gamePly >= MAX_GAME_PLY) {
     setReply(replyText, "Error (game too long): %s", token);
     logLine(gameLog, "%s", replyText);
     return false;
   }
-  logBoard(gameLog);
+  logBoard(engine.position, gameLog);
   logLine(gameLog, "%s", "");
   setClassicSearchLimits();
-  searchStartTime = searchLimits.clock();
-  int result = think(sideToMove);
+  engine.search.searchStartTime = engine.search.limits.clock();
+  int result = engineThink(sideToMove);
   if (analyzeMode) {
     engineToMove = !engineToMove;
     return true;
   }
-  ScoredMove best = pvTable[1][1];
+  ScoredMove best = engine.search.pvTable[1][1];
   int seconds = reportEngineMove(result);
-  playGameMove(best, sideToMove);
+  playGameMove(engine.position, best, sideToMove);
   sideToMove = 1 - sideToMove;
   logStatistics(seconds);
   moveToAnnouncedText(best, replyText);
   logLine(gameLog, "My move: %s", replyText);
   char research[64];
-  std::snprintf(research, sizeof research, "pvsresearch: %d\n", pvsresearch);
+  std::snprintf(research, sizeof research, "pvsresearch: %d\n", engine.search.pvsresearch);
   logLine(gameLog, "%s", research);
   engineToMove = !engineToMove;
   return true;
@@ -150,14 +151,14 @@ bool engineTurn(const char* token, char* replyText) {
 
 // The user's move: parsed, found among the generated moves, tried for check.
 bool playUserMove(const char* token, char* replyText) {
-  logLine(gameLog, sideToMove ? "Blanc (%d): %s" : "Noir (%d): %s", board.gamePly / 2 + 1, token);
+  logLine(gameLog, sideToMove ? "Blanc (%d): %s" : "Noir (%d): %s", engine.position.gamePly / 2 + 1, token);
   ScoredMove parsed;
-  if (!parseCoordinateMove(token, 1, sideToMove, parsed)) {
+  if (!parseCoordinateMove(engine.position, token, 1, sideToMove, parsed)) {
     setReply(replyText, "Illegal move (parsing): %s", token);
     logLine(gameLog, "%s", replyText);
     return false;
   }
-  if (!positionIsPlayable(sideToMove)) {
+  if (!positionIsPlayable(engine.position, sideToMove)) {
     setReply(replyText, "Illegal move (illegal position): %s", token);
     logLine(gameLog, "%s", replyText);
     return false;
@@ -173,20 +174,20 @@ bool playUserMove(const char* token, char* replyText) {
     return false;
   }
   ScoredMove move = *found;
-  makeMove(0, move, sideToMove);
-  bool exposesKing = inCheck(sideToMove) != 0;
-  unmakeMove(0, move, sideToMove);
+  makeMove(engine.position, 0, move, sideToMove);
+  bool exposesKing = inCheck(engine.position, sideToMove) != 0;
+  unmakeMove(engine.position, 0, move, sideToMove);
   if (exposesKing) {
     setReply(replyText, "Illegal move: %s", token);
     logLine(gameLog, "Coup illégale, met en echec: %s", token);
     return false;
   }
-  if (board.gamePly >= MAX_GAME_PLY) {
+  if (engine.position.gamePly >= MAX_GAME_PLY) {
     setReply(replyText, "Error (game too long): %s", token);
     logLine(gameLog, "%s", replyText);
     return false;
   }
-  playGameMove(move, sideToMove);
+  playGameMove(engine.position, move, sideToMove);
   if (forceMode) std::printf("%s\n", token);
   sideToMove = 1 - sideToMove;
   engineToMove = !engineToMove;
@@ -195,20 +196,20 @@ bool playUserMove(const char* token, char* replyText) {
 
 }  // namespace
 
-void playGameMove(ScoredMove move, int side) {
-  makeMove(1, move, side);
+void playGameMove(Position& pos, ScoredMove move, int side) {
+  makeMove(pos, 1, move, side);
   // Only the move just played can leave an en-passant target.
-  board.whiteEpSquare[1] = side ? board.whiteEpSquare[2] : -1;
-  board.blackEpSquare[1] = side ? -1 : board.blackEpSquare[2];
+  pos.whiteEpSquare[1] = side ? pos.whiteEpSquare[2] : -1;
+  pos.blackEpSquare[1] = side ? -1 : pos.blackEpSquare[2];
 }
 
 bool undoGameMove() {
-  if (board.gamePly == 0) return false;
-  ScoredMove last = board.moveHistory[board.gamePly - 1];
+  if (engine.position.gamePly == 0) return false;
+  ScoredMove last = engine.position.moveHistory[engine.position.gamePly - 1];
   // The man on the move's square tells who played it: after "white" or
   // "black" the side to move need not be the other one.
-  sideToMove = board.squares[moveTo(last.move)] > 0 ? 1 : 0;
-  unmakeMove(1, last, sideToMove);
+  sideToMove = engine.position.squares[moveTo(last.move)] > 0 ? 1 : 0;
+  unmakeMove(engine.position, 1, last, sideToMove);
   setRootEnPassantFromHistory();
   return true;
 }

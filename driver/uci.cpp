@@ -12,6 +12,7 @@
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "book/book.h"
+#include "driver/engine.h"
 #include "driver/input.h"
 #include "driver/settings.h"
 #include "driver/thinking.h"
@@ -22,7 +23,7 @@
 #include "notation/output.h"
 #include "notation/variation.h"
 #include "search/limits.h"
-#include "search/progress.h"
+#include "search/worker.h"
 #include "search/root.h"
 #include "search/timeman.h"
 #include "search/tt.h"
@@ -214,14 +215,14 @@ int64_t elapsedMilliseconds() {
 
 void logOutput(const char* text) { logLine(gameLog, "%s", text); }
 
-// One info line about the best line of pvTable row 1.
+// One info line about the best line of engine.search.pvTable row 1.
 void printBestLine(int depth, int score, const char* bound) {
   static LegalVariation line;
-  legalBestLine(go.side, line);
+  legalBestLine(engine.position, go.side, engine.search.pvTable[1], engine.search.pvEnd[1], line);
   char scoreWords[32];
   scoreText(score, line.length, line.endsInMate, scoreWords, sizeof scoreWords);
   int64_t elapsed = elapsedMilliseconds();
-  int64_t nodes = nodeCount;
+  int64_t nodes = engine.search.nodeCount;
   int64_t nps = nodes * 1000 / (elapsed > 0 ? elapsed : 1);
   char text[OUTPUT_SIZE];
   int used = std::snprintf(text, sizeof text,
@@ -275,9 +276,9 @@ void ponderHit() {
   go.waitForStop = false;
   go.startTime = readWallClockMilliseconds();
   if (go.allotment.timed)
-    restartSearchClock(go.allotment.allotted, go.allotment.maximum);
+    restartSearchClock(engine.search, go.allotment.allotted, go.allotment.maximum);
   else
-    restartSearchClock(NO_TIME_LIMIT, 0);
+    restartSearchClock(engine.search, NO_TIME_LIMIT, 0);
 }
 
 // Handles one line read while a "go" is in progress; true when the search
@@ -312,8 +313,8 @@ bool handleLineDuringGo(bool cut) {
 // ---------------------------------------------------------------- search hooks
 
 void onNewBestLine(int depth) {
-  int score = pvTable[1][1].score;
-  const char* bound = score >= root_beta ? " lowerbound" : "";
+  int score = engine.search.pvTable[1][1].score;
+  const char* bound = score >= engine.search.root_beta ? " lowerbound" : "";
   go.haveLine = true;
   go.lineDepth = depth;
   go.lineScore = score;
@@ -321,11 +322,11 @@ void onNewBestLine(int depth) {
   printBestLine(depth, score, bound);
 }
 
-void onFailLow(int depth, const char*) {
+void onFailLow(int depth, ScoredMove) {
   go.lineDepth = depth;
-  go.lineScore = root_score;
+  go.lineScore = engine.search.root_score;
   go.lineBound = " upperbound";
-  if (go.haveLine) printBestLine(depth, root_score, " upperbound");
+  if (go.haveLine) printBestLine(depth, engine.search.root_score, " upperbound");
 }
 
 // Every 256 nodes: whatever has arrived is read, line by line.
@@ -345,18 +346,18 @@ bool pollUciInput() {
 bool stopAfterInterruption(int) { return false; }
 
 void noRootMoveReport(int, int, int) {}
-void noMoveReport(int, const char*) {}
+void noMoveReport(int, ScoredMove) {}
 void noDepthReport(int) {}
 
 void useUciSearchHooks() {
-  searchHooks.rootMoveStarted = noRootMoveReport;
-  searchHooks.newBestLine = onNewBestLine;
-  searchHooks.failHigh = noMoveReport;  // the best line that failed high was shown as a lower bound
-  searchHooks.failLow = onFailLow;
-  searchHooks.mateFound = noDepthReport;
-  searchHooks.pollInput = pollUciInput;
-  searchHooks.continueAfterInterruption = stopAfterInterruption;
-  searchHooks.iterationDone = noDepthReport;
+  engine.search.hooks.rootMoveStarted = noRootMoveReport;
+  engine.search.hooks.newBestLine = onNewBestLine;
+  engine.search.hooks.failHigh = noMoveReport;  // the best line that failed high was shown as a lower bound
+  engine.search.hooks.failLow = onFailLow;
+  engine.search.hooks.mateFound = noDepthReport;
+  engine.search.hooks.pollInput = pollUciInput;
+  engine.search.hooks.continueAfterInterruption = stopAfterInterruption;
+  engine.search.hooks.iterationDone = noDepthReport;
 }
 
 // ---------------------------------------------------------------- go
@@ -392,7 +393,7 @@ void goCommand(char** words, int count, int64_t readTime) {
   bool infinite = false, ponder = false;
   int side = sideToMove;
   static MoveList legal;
-  generateLegalMoves(1, side, legal);
+  generateLegalMoves(engine.position, 1, side, legal);
   Move named[MOVE_LIST_SIZE];
   int namedCount = 0;
   bool searchMovesGiven = false;
@@ -448,12 +449,12 @@ void goCommand(char** words, int count, int64_t readTime) {
   go.pondering = ponder;
   go.waitForStop = infinite || ponder;
   gameLogUsed = true;
-  logBoard(gameLog);
+  logBoard(engine.position, gameLog);
   logLine(gameLog, "%s", "");
 
   if (legal.count == 0) {
     // Nothing to play: the answer the protocol has for it, after the stop it may wait for.
-    const char* text = inCheck(side) ? "info depth 0 score mate 0" : "info depth 0 score cp 0";
+    const char* text = inCheck(engine.position, side) ? "info depth 0 score mate 0" : "info depth 0 score cp 0";
     waitForStopOrPonderHit();
     printLine(text);
     logOutput(text);
@@ -463,33 +464,33 @@ void goCommand(char** words, int count, int64_t readTime) {
     return;
   }
 
-  resetSearchLimits();
-  searchLimits.clock = readWallClockMilliseconds;
-  searchLimits.startTime = readTime;
+  resetSearchLimits(engine.search.limits);
+  engine.search.limits.clock = readWallClockMilliseconds;
+  engine.search.limits.startTime = readTime;
   // Without a clock the search runs until its other limits, "stop" or a mate.
   bool timeLimited = go.allotment.timed && !infinite && !ponder;
-  searchLimits.allottedTime = timeLimited ? go.allotment.allotted : NO_TIME_LIMIT;
-  searchLimits.maximumTime = timeLimited ? go.allotment.maximum : 0;
+  engine.search.limits.allottedTime = timeLimited ? go.allotment.allotted : NO_TIME_LIMIT;
+  engine.search.limits.maximumTime = timeLimited ? go.allotment.maximum : 0;
   bool anyLimit = go.allotment.timed || depth > 0 || nodes > 0 || mate > 0;
-  searchLimits.infinite = infinite || ponder || !anyLimit;
+  engine.search.limits.infinite = infinite || ponder || !anyLimit;
   int64_t plies = mate > 0 ? 2 * mate : depth;
   if (plies > MAX_SEARCH_DEPTH) plies = MAX_SEARCH_DEPTH;
-  searchLimits.depthLimit = (int32_t)plies;
-  searchLimits.nodeLimit = nodes;
-  searchLimits.rootMoveCount = namedCount;
-  for (int i = 0; i < namedCount; i++) searchLimits.rootMoves[i] = named[i];
-  searchLimits.useBook = options.ownBook && !searchLimits.infinite && namedCount == 0 && mate == 0;
+  engine.search.limits.depthLimit = (int32_t)plies;
+  engine.search.limits.nodeLimit = nodes;
+  engine.search.limits.rootMoveCount = namedCount;
+  for (int i = 0; i < namedCount; i++) engine.search.limits.rootMoves[i] = named[i];
+  engine.search.limits.useBook = options.ownBook && !engine.search.limits.infinite && namedCount == 0 && mate == 0;
 
-  int result = think(side);
+  int result = engineThink(side);
   waitForStopOrPonderHit();
 
-  MoveList& root = board.moveLists[1];
-  Move best = pvTable[1][1].move;
+  MoveList& root = engine.search.moveLists[1];
+  Move best = engine.search.pvTable[1][1].move;
   Move ponderMove = 0;
   if (result == BOOK_MOVE_RESULT) {
     char text[OUTPUT_SIZE];
     std::strcpy(text, "info string ");
-    bookCandidatesToText(text + std::strlen(text));
+    bookCandidatesToText(engine.bookChoice, text + std::strlen(text));
     printLine(text);
     logOutput(text);
     char name[8];
@@ -503,12 +504,12 @@ void goCommand(char** words, int count, int64_t readTime) {
       best = root.count > 0 ? root.moves[0].move : legal.moves[0].move;
       char name[8];
       uciMoveText(best, name);
-      printLinef("info depth 0 score cp 0 nodes %" PRId64 " time %" PRId64 " pv %s", (int64_t)nodeCount,
+      printLinef("info depth 0 score cp 0 nodes %" PRId64 " time %" PRId64 " pv %s", (int64_t)engine.search.nodeCount,
                  elapsedMilliseconds(), name);
     } else {
       printBestLine(go.lineDepth, go.lineScore, go.lineBound);
       static LegalVariation line;
-      legalBestLine(side, line);
+      legalBestLine(engine.position, side, engine.search.pvTable[1], engine.search.pvEnd[1], line);
       if (line.length >= 2) ponderMove = line.moves[1].move;
     }
   }
@@ -519,16 +520,16 @@ void goCommand(char** words, int count, int64_t readTime) {
 // ---------------------------------------------------------------- position
 
 void positionCommand(char** words, int count) {
-  static Board saved;
-  saved = board;
+  static Position saved;
+  saved = engine.position;
   int savedSide = sideToMove;
   int side = WHITE;
   int i = 1;
   const char* refusal = nullptr;
   char reason[160];
   if (count >= 2 && !std::strcmp(words[1], "startpos")) {
-    resetBoard();
-    computeDerivedState();
+    resetBoard(engine.position);
+    computeDerivedState(engine.position);
     i = 2;
   } else if (count >= 2 && !std::strcmp(words[1], "fen")) {
     char fen[256 + 8];  // room for the clocks added below
@@ -548,7 +549,7 @@ void positionCommand(char** words, int count) {
     int fields = i - 2;
     if (!refusal && (fields == 4 || fields == 5)) std::strcat(fen, fields == 4 ? " 0 1" : " 1");
     const char* error = "";
-    if (!refusal && !setUpFen(fen, side, error)) {
+    if (!refusal && !setUpFen(engine.position, fen, side, error)) {
       std::snprintf(reason, sizeof reason, "illegal FEN: %s", error);
       refusal = reason;
     }
@@ -560,28 +561,29 @@ void positionCommand(char** words, int count) {
   if (!refusal && i < count) {
     static MoveList legal;
     for (int k = i + 1; k < count; k++) {
-      if (board.gamePly >= MAX_GAME_PLY) {
+      if (engine.position.gamePly >= MAX_GAME_PLY) {
         std::snprintf(reason, sizeof reason, "game too long: more than %d half-moves", MAX_GAME_PLY);
         refusal = reason;
         break;
       }
-      generateLegalMoves(1, side, legal);
+      generateLegalMoves(engine.position, 1, side, legal);
       const ScoredMove* found = findMove(legal, words[k]);
       if (!found) {
         std::snprintf(reason, sizeof reason, "illegal move %.8s (half-move %d of the list)", words[k], k - i);
         refusal = reason;
         break;
       }
-      playGameMove(*found, side);
+      playGameMove(engine.position, *found, side);
       side = 1 - side;
     }
   }
   if (refusal) {
-    board = saved;
+    engine.position = saved;
     sideToMove = savedSide;
     printInfoString("%s: the position stays as it was", refusal);
     return;
   }
+  startNewPosition();
   sideToMove = side;
 }
 
@@ -681,8 +683,9 @@ void newGameCommand() {
   startNextGameLog();
   transpositionTable.dirty = true;
   clearTranspositionTable();
-  resetBoard();
-  computeDerivedState();
+  resetBoard(engine.position);
+  computeDerivedState(engine.position);
+  startNewPosition();
   sideToMove = WHITE;
 }
 

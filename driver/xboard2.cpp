@@ -13,6 +13,7 @@
 #include "board/rules.h"
 #include "book/book.h"
 #include "driver/commands.h"
+#include "driver/engine.h"
 #include "driver/input.h"
 #include "driver/settings.h"
 #include "driver/turn.h"
@@ -22,7 +23,7 @@
 #include "notation/output.h"
 #include "notation/parse.h"
 #include "notation/variation.h"
-#include "search/progress.h"
+#include "search/worker.h"
 #include "search/tt.h"
 
 Protocol2Caps protocol2Caps = {0, 0};
@@ -144,13 +145,13 @@ void print(const char* format, const char* text) {
 // claimed; "" while the game goes on.
 const char* gameResult() {
   static MoveList moves;
-  generateLegalMoves(1, sideToMove, moves);
+  generateLegalMoves(engine.position, 1, sideToMove, moves);
   if (moves.count == 0) {
-    if (!inCheck(sideToMove)) return "1/2-1/2 {Stalemate}";
+    if (!inCheck(engine.position, sideToMove)) return "1/2-1/2 {Stalemate}";
     return sideToMove ? "0-1 {Black mates}" : "1-0 {White mates}";
   }
-  DrawReason reason = drawRuleReason();
-  if (!drawClaimHolds(reason)) return "";
+  DrawReason reason = drawRuleReason(engine.position);
+  if (!drawClaimHolds(engine.position, reason)) return "";
   switch (reason) {
     case DrawByRepetition: return "1/2-1/2 {Draw by repetition}";
     case DrawByMaterial: return "1/2-1/2 {Insufficient material}";
@@ -159,12 +160,12 @@ const char* gameResult() {
 }
 
 bool positionCanBeSearched() {
-  return !state.positionRefused && positionIsPlayable(sideToMove) && gameResult()[0] == '\0';
+  return !state.positionRefused && positionIsPlayable(engine.position, sideToMove) && gameResult()[0] == '\0';
 }
 
 void engineTurnIfDue() {
   if (state.analysing || editMode || state.engineColour != sideToMove) return;
-  if (state.positionRefused || !positionIsPlayable(sideToMove)) {
+  if (state.positionRefused || !positionIsPlayable(engine.position, sideToMove)) {
     std::printf("Error (illegal position): go\n");
     state.engineColour = NO_COLOUR;
     return;
@@ -175,22 +176,22 @@ void engineTurnIfDue() {
     logLine(gameLog, "%s", result);
     return;
   }
-  if (board.gamePly >= MAX_GAME_PLY) {
+  if (engine.position.gamePly >= MAX_GAME_PLY) {
     std::printf("Error (game too long): go\n");
     state.engineColour = NO_COLOUR;
     return;
   }
-  logBoard(gameLog);
+  logBoard(engine.position, gameLog);
   Protocol2SearchEnd end = searchEngineMove(sideToMove, state.lineArrival, state.bookEnabled);
   if (end == SearchStoppedByLine) return;  // a "force", "new", "quit"... came first
-  ScoredMove best = pvTable[1][1];
+  ScoredMove best = engine.search.pvTable[1][1];
   char text[8];
   moveToCoordinateText(best, text);
-  playGameMove(best, sideToMove);
+  playGameMove(engine.position, best, sideToMove);
   sideToMove = 1 - sideToMove;
   print("move %s", text);
   logLine(gameLog, "My move: %s", text);
-  state.hintPly = board.gamePly;
+  state.hintPly = engine.position.gamePly;
   result = gameResult();
   if (result[0]) {
     print("%s", result);
@@ -200,29 +201,29 @@ void engineTurnIfDue() {
 
 void playUserMove(const char* text) {
   ScoredMove parsed, legal;
-  bool ok = !state.positionRefused && looksLikeMove(text) && positionIsPlayable(sideToMove) &&
-            board.gamePly < MAX_GAME_PLY && parseCoordinateMove(text, 1, sideToMove, parsed);
-  if (ok) ok = findLegalMove(parsed.move, 1, sideToMove, legal);
+  bool ok = !state.positionRefused && looksLikeMove(text) && positionIsPlayable(engine.position, sideToMove) &&
+            engine.position.gamePly < MAX_GAME_PLY && parseCoordinateMove(engine.position, text, 1, sideToMove, parsed);
+  if (ok) ok = findLegalMove(engine.position, parsed.move, 1, sideToMove, legal);
   if (!ok) {
     print("Illegal move: %s", text);
     logLine(gameLog, "Illegal move: %s", text);
     return;
   }
-  playGameMove(legal, sideToMove);
+  playGameMove(engine.position, legal, sideToMove);
   sideToMove = 1 - sideToMove;
   state.analysisDue = true;
   engineTurnIfDue();
 }
 
 void takeBack(int moves, const char* command) {
-  if (board.gamePly < moves) {
+  if (engine.position.gamePly < moves) {
     print("Error (command not legal now): %s", command);
     return;
   }
   for (int i = 0; i < moves; i++) undoGameMove();
-  if (board.gamePly == 0) {
-    board.whiteEpSquare[1] = state.setUpWhiteEp;
-    board.blackEpSquare[1] = state.setUpBlackEp;
+  if (engine.position.gamePly == 0) {
+    engine.position.whiteEpSquare[1] = state.setUpWhiteEp;
+    engine.position.blackEpSquare[1] = state.setUpBlackEp;
   }
   state.analysisDue = true;
 }
@@ -245,8 +246,9 @@ void nothing(const char*) {}
 
 void newGame(const char*) {
   startNewGameLog(gameLog);
-  resetBoard();
-  computeDerivedState();
+  resetBoard(engine.position);
+  computeDerivedState(engine.position);
+  startNewPosition();
   sideToMove = WHITE;
   // Analysis stays on, and plays neither side.
   state.engineColour = state.analysing ? NO_COLOUR : BLACK;
@@ -355,17 +357,18 @@ void setBoard(const char* arguments) {
     fen[n - 1] = '\0';
   int side = sideToMove;
   const char* error = "";
-  if (!setUpFen(fen, side, error)) {
+  if (!setUpFen(engine.position, fen, side, error)) {
     std::printf("tellusererror Illegal position\n");
     logLine(gameLog, "Illegal position (%s): %s", error, fen);
     state.positionRefused = true;
     return;
   }
+  startNewPosition();
   sideToMove = side;
   state.positionRefused = false;
   state.hintPly = -1;
-  state.setUpWhiteEp = board.whiteEpSquare[1];
-  state.setUpBlackEp = board.blackEpSquare[1];
+  state.setUpWhiteEp = engine.position.whiteEpSquare[1];
+  state.setUpBlackEp = engine.position.blackEpSquare[1];
   state.analysisDue = true;
 }
 
@@ -376,7 +379,7 @@ void edit(const char*) {
 }
 
 void hint(const char*) {
-  if (state.hintPly == board.gamePly && expectedReplyText()[0])
+  if (state.hintPly == engine.position.gamePly && expectedReplyText()[0])
     print("Hint: %s", expectedReplyText());
 }
 
@@ -384,12 +387,12 @@ void hint(const char*) {
 // blank as the protocol asks, and an empty line after them.
 void book(const char*) {
   static MoveList moves;
-  generateLegalMoves(1, sideToMove, moves);
+  generateLegalMoves(engine.position, 1, sideToMove, moves);
   int64_t sum = 0;
   for (int i = 0; i < moves.count; i++) {
-    makeMove(1, moves.moves[i], sideToMove);
-    int32_t weight = bookLoaded ? bookWeight(board.hashKey, sideToMove) : 0;
-    unmakeMove(1, moves.moves[i], sideToMove);
+    makeMove(engine.position, 1, moves.moves[i], sideToMove);
+    int32_t weight = bookLoaded ? bookWeight(engine.position.hashKey, sideToMove) : 0;
+    unmakeMove(engine.position, 1, moves.moves[i], sideToMove);
     moves.moves[i].score = weight > 0 ? weight : 0;
     sum += moves.moves[i].score;
   }

@@ -7,12 +7,13 @@
 #include "board/board.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
+#include "driver/engine.h"
 #include "driver/input.h"
 #include "log/gamelog.h"
 #include "notation/output.h"
 #include "notation/variation.h"
 #include "search/limits.h"
-#include "search/progress.h"
+#include "search/worker.h"
 #include "search/root.h"
 #include "search/timeman.h"
 #include "search/tt.h"
@@ -45,7 +46,7 @@ struct SearchSession {
 SearchSession session;
 char expectedReply[8];
 
-inline MoveList& rootList() { return board.moveLists[1]; }
+inline MoveList& rootList() { return engine.search.moveLists[1]; }
 
 // The best line as far as its moves are legal one after the other from the
 // root, with its text and the reply it expects (0 when there is none).
@@ -58,7 +59,7 @@ struct LegalLine {
 
 void walkBestLine(int side, LegalLine& line) {
   static LegalVariation variation;
-  legalBestLine(side, variation);
+  legalBestLine(engine.position, side, engine.search.pvTable[1], engine.search.pvEnd[1], variation);
   line.length = variation.length;
   line.endsInMate = variation.endsInMate;
   line.second = variation.length >= 2 ? variation.moves[1].move : 0;
@@ -90,8 +91,8 @@ bool reportsWanted() { return session.stop == NotStopped && thinkingLinesWanted(
 
 void printSearchLine(int depth, int score, const char* text, const char* mark) {
   char out[PV_TEXT_SIZE + 80];
-  std::snprintf(out, sizeof out, "%d %d %lld %lld %s%s", depth, score, (long long)searchElapsed(),
-                (long long)nodeCount, text, mark);
+  std::snprintf(out, sizeof out, "%d %d %lld %lld %s%s", depth, score, (long long)searchElapsed(engine.search),
+                (long long)engine.search.nodeCount, text, mark);
   std::printf("%s\n", out);
   logLine(gameLog, "%s", out);
 }
@@ -106,19 +107,23 @@ void onNewBestLine(int depth) {
   if (!reportsWanted()) return;
   LegalLine line;
   walkBestLine(session.side, line);
-  printSearchLine(depth, protocolScore(pvTable[1][1].score, depth, line), line.text, "");
+  printSearchLine(depth, protocolScore(engine.search.pvTable[1][1].score, depth, line), line.text, "");
 }
 
-void onFailHigh(int depth, const char* moveText) {
+void onFailHigh(int depth, ScoredMove move) {
+  char moveText[8];
+  moveToText(move, moveText);
   if (!reportsWanted()) return;
   LegalLine none = {0, false, 0, ""};
-  printSearchLine(depth, protocolScore(root_score, depth, none), moveText, "!");
+  printSearchLine(depth, protocolScore(engine.search.root_score, depth, none), moveText, "!");
 }
 
-void onFailLow(int depth, const char* moveText) {
+void onFailLow(int depth, ScoredMove move) {
+  char moveText[8];
+  moveToText(move, moveText);
   if (!reportsWanted()) return;
   LegalLine none = {0, false, 0, ""};
-  printSearchLine(depth, protocolScore(root_score, depth, none), moveText, "?");
+  printSearchLine(depth, protocolScore(engine.search.root_score, depth, none), moveText, "?");
 }
 
 void onQuietEvent(int) {}
@@ -174,17 +179,17 @@ void startSession(int side, bool analysing, int64_t startTime) {
   session.moveCount = 0;
   expectedReply[0] = '\0';
 
-  resetSearchLimits();
-  searchLimits.clock = wallClockCentiseconds;
-  searchLimits.startTime = startTime;
-  searchHooks.rootMoveStarted = onRootMove;
-  searchHooks.newBestLine = onNewBestLine;
-  searchHooks.failHigh = onFailHigh;
-  searchHooks.failLow = onFailLow;
-  searchHooks.mateFound = onQuietEvent;
-  searchHooks.pollInput = onPollInput;
-  searchHooks.continueAfterInterruption = onInterrupted;
-  searchHooks.iterationDone = onQuietEvent;
+  resetSearchLimits(engine.search.limits);
+  engine.search.limits.clock = wallClockCentiseconds;
+  engine.search.limits.startTime = startTime;
+  engine.search.hooks.rootMoveStarted = onRootMove;
+  engine.search.hooks.newBestLine = onNewBestLine;
+  engine.search.hooks.failHigh = onFailHigh;
+  engine.search.hooks.failLow = onFailLow;
+  engine.search.hooks.mateFound = onQuietEvent;
+  engine.search.hooks.pollInput = onPollInput;
+  engine.search.hooks.continueAfterInterruption = onInterrupted;
+  engine.search.hooks.iterationDone = onQuietEvent;
   // No search reuses entries of an earlier position's search.
   clearTranspositionTable();
 }
@@ -194,14 +199,14 @@ void startSession(int side, bool analysing, int64_t startTime) {
 void makeBestMoveLegal(int side) {
   MoveList& list = rootList();
   for (int i = 0; i < list.count; i++)
-    if (list.moves[i].move == pvTable[1][1].move) return;
+    if (list.moves[i].move == engine.search.pvTable[1][1].move) return;
   ScoredMove legal;
-  if (findLegalMove(pvTable[1][1].move, 1, side, legal)) {
-    pvTable[1][1] = legal;
+  if (findLegalMove(engine.position, engine.search.pvTable[1][1].move, 1, side, legal)) {
+    engine.search.pvTable[1][1] = legal;
     return;
   }
-  if (list.count > 0) pvTable[1][1] = list.moves[0];
-  pvEnd[1] = 1;
+  if (list.count > 0) engine.search.pvTable[1][1] = list.moves[0];
+  engine.search.pvEnd[1] = 1;
 }
 
 }  // namespace
@@ -231,17 +236,17 @@ void computeProtocol2Allotment(int gamePly, int64_t& allotted, int64_t& maximum)
 Protocol2SearchEnd searchEngineMove(int side, int64_t moveStart, bool useBook) {
   startSession(side, false, moveStart);
   int64_t allotted, maximum;
-  computeProtocol2Allotment(board.gamePly, allotted, maximum);
-  searchLimits.allottedTime = allotted;
-  searchLimits.maximumTime = maximum;
-  searchLimits.depthLimit = protocol2Clock.depthLimit;
+  computeProtocol2Allotment(engine.position.gamePly, allotted, maximum);
+  engine.search.limits.allottedTime = allotted;
+  engine.search.limits.maximumTime = maximum;
+  engine.search.limits.depthLimit = protocol2Clock.depthLimit;
   int32_t cap = searchDepthCap();
-  if (cap > 0 && (searchLimits.depthLimit == 0 || searchLimits.depthLimit > cap)) searchLimits.depthLimit = cap;
-  searchLimits.useBook = useBook;
-  int result = think(side);
+  if (cap > 0 && (engine.search.limits.depthLimit == 0 || engine.search.limits.depthLimit > cap)) engine.search.limits.depthLimit = cap;
+  engine.search.limits.useBook = useBook;
+  int result = engineThink(side);
   if (session.stop == StoppedByLine) return SearchStoppedByLine;
-  makeBestMoveLegal(side);
   if (result != BOOK_MOVE_RESULT) {
+    makeBestMoveLegal(side);  // a book move is a legal move already
     LegalLine line;
     walkBestLine(side, line);
     if (line.second) moveToAnnouncedText(ScoredMove{line.second, 0}, expectedReply);
@@ -251,11 +256,11 @@ Protocol2SearchEnd searchEngineMove(int side, int64_t moveStart, bool useBook) {
 
 Protocol2SearchEnd analysePosition(int side) {
   startSession(side, true, -1);
-  searchLimits.infinite = true;
-  searchLimits.allottedTime = NO_TIME_LIMIT;
-  searchLimits.useBook = false;
-  searchLimits.depthLimit = searchDepthCap();
-  think(side);
+  engine.search.limits.infinite = true;
+  engine.search.limits.allottedTime = NO_TIME_LIMIT;
+  engine.search.limits.useBook = false;
+  engine.search.limits.depthLimit = searchDepthCap();
+  engineThink(side);
   return session.stop == StoppedByLine ? SearchStoppedByLine : SearchRanOut;
 }
 
@@ -275,6 +280,6 @@ void printAnalysisStatus() {
   if (session.moveIndex >= 0 && session.moveIndex < list.count)
     moveToAnnouncedText(list.moves[session.moveIndex], move);
   int left = session.moveCount - session.moveIndex - 1;
-  std::printf("stat01: %lld %lld %d %d %d %s\n", (long long)searchElapsed(), (long long)nodeCount,
+  std::printf("stat01: %lld %lld %d %d %d %s\n", (long long)searchElapsed(engine.search), (long long)engine.search.nodeCount,
               session.depth, left > 0 ? left : 0, session.moveCount, move);
 }

@@ -31,7 +31,7 @@ enum Protocol2SearchEnd {
 enum LineDuringSearch { LineHandled, LineMoveNow, LineStops, LineWaits };
 
 // The engine's move for the side to move, its clock started at moveStart.
-// pvTable row 1 column 1 holds a legal move of the position afterwards
+// engine.search.pvTable row 1 column 1 holds a legal move of the position afterwards
 // unless a line stopped the search.
 Protocol2SearchEnd searchEngineMove(int side, int64_t moveStart, bool useBook);
 // Searches the position without limit until a line stops it or the search ends.

@@ -3,13 +3,6 @@
 #include "board/attacks.h"
 #include "board/board.h"
 #include "eval/pawns.h"
-#include "search/progress.h"
-
-namespace {
-const int8_t noSummaryYet[10] = {};
-}
-const int8_t* whiteRearPawnRow = noSummaryYet;
-const int8_t* blackRearPawnRow = noSummaryYet;
 
 const int32_t pawnTable[64] = {
     0, 0,  0,  0,   0,   0,  0,  0,  //
@@ -94,67 +87,69 @@ inline int lowestSquare(Bitboard b) { return lowestBit(b); }
 // Bit count of a set of at most two bits, such as a pawn's two attacked squares.
 inline int twoBitCount(Bitboard b) { return (b != 0) + ((b & (b - 1)) != 0); }
 
-inline int32_t openFilePenalty(int kf) {
+}  // namespace
+
+int32_t openFilePenalty(const PawnCache& cache, int kf) {
   int32_t v = 0;
   for (int i = kf; i <= kf + 2; i++)
-    if (whiteRearPawnRow[i] == 0 && blackRearPawnRow[i] == 7) v -= 10;
+    if (cache.whiteRearPawnRow[i] == 0 && cache.blackRearPawnRow[i] == 7) v -= 10;
   return v;
 }
 
-}  // namespace
-
-int32_t whiteShelter(int i) {
-  return shelterValue[whiteOwnClass[whiteRearPawnRow[i]]][whiteEnemyClass[blackRearPawnRow[i]]];
+int32_t whiteShelter(const PawnCache& cache, int i) {
+  return shelterValue[whiteOwnClass[cache.whiteRearPawnRow[i]]][whiteEnemyClass[cache.blackRearPawnRow[i]]];
 }
 
-int32_t blackShelter(int i) {
-  return shelterValue[blackOwnClass[blackRearPawnRow[i]]][blackEnemyClass[whiteRearPawnRow[i]]];
+int32_t blackShelter(const PawnCache& cache, int i) {
+  return shelterValue[blackOwnClass[cache.blackRearPawnRow[i]]][blackEnemyClass[cache.whiteRearPawnRow[i]]];
 }
 
-int32_t whiteKingSafety() {
-  int sq = board.whiteKingSquare;
+int32_t whiteKingSafety(const Position& pos, const PawnCache& cache) {
+  const int8_t* whiteRearPawnRow = cache.whiteRearPawnRow;
+  int sq = pos.whiteKingSquare;
   int kf = sq & 7;
   int32_t v = kingMiddleTable[sq];
   if (kf <= 2) {
-    v += whiteShelter(1) + whiteShelter(2) + whiteShelter(3) / 2;
-    if (whiteRearPawnRow[2] == 5 && board.whiteTypeCount[BISHOP - 1] == 0) v -= 20;
+    v += whiteShelter(cache, 1) + whiteShelter(cache, 2) + whiteShelter(cache, 3) / 2;
+    if (whiteRearPawnRow[2] == 5 && pos.whiteTypeCount[BISHOP - 1] == 0) v -= 20;
   } else if (kf <= 4) {
-    v += openFilePenalty(kf);
+    v += openFilePenalty(cache, kf);
   } else {
-    v += whiteShelter(8) + whiteShelter(7) + whiteShelter(6) / 2;
+    v += whiteShelter(cache, 8) + whiteShelter(cache, 7) + whiteShelter(cache, 6) / 2;
     // Any g-pawn at all here, where Black's side asks for one on g6.
-    if (whiteRearPawnRow[7] != 0 && board.whiteTypeCount[BISHOP - 1] == 0) v -= 20;
+    if (whiteRearPawnRow[7] != 0 && pos.whiteTypeCount[BISHOP - 1] == 0) v -= 20;
   }
-  return v * board.blackMaterial / 3100;
+  return v * pos.blackMaterial / 3100;
 }
 
-int32_t blackKingSafety() {
-  int sq = board.blackKingSquare;
+int32_t blackKingSafety(const Position& pos, const PawnCache& cache) {
+  const int8_t* blackRearPawnRow = cache.blackRearPawnRow;
+  int sq = pos.blackKingSquare;
   int kf = sq & 7;
   int32_t v = kingMiddleTable[sq ^ 56];
   if (kf <= 2) {
-    v += blackShelter(1) + blackShelter(2) + blackShelter(3) / 2;
-    if (blackRearPawnRow[2] == 2 && board.blackTypeCount[BISHOP - 1] == 0) v -= 20;
+    v += blackShelter(cache, 1) + blackShelter(cache, 2) + blackShelter(cache, 3) / 2;
+    if (blackRearPawnRow[2] == 2 && pos.blackTypeCount[BISHOP - 1] == 0) v -= 20;
   } else if (kf <= 4) {
-    v += openFilePenalty(kf);
+    v += openFilePenalty(cache, kf);
   } else {
-    v += blackShelter(8) + blackShelter(7) + blackShelter(6) / 2;
-    if (blackRearPawnRow[7] == 2 && board.blackTypeCount[BISHOP - 1] == 0) v -= 20;
+    v += blackShelter(cache, 8) + blackShelter(cache, 7) + blackShelter(cache, 6) / 2;
+    if (blackRearPawnRow[7] == 2 && pos.blackTypeCount[BISHOP - 1] == 0) v -= 20;
   }
-  return v * board.whiteMaterial / 3100;
+  return v * pos.whiteMaterial / 3100;
 }
 
 // Built twice, the clone with the popcnt instruction chosen at load time on
 // processors that have it; both compute alike.
-POPCNT_CLONES int32_t evaluate(int, int, int, int) {
-  const int whitePieces = board.whitePieceCount;
-  const int blackPieces = board.blackPieceCount;
-  const int whitePawnCount = board.whiteTypeCount[PAWN - 1];
-  const int blackPawnCount = board.blackTypeCount[PAWN - 1];
-  const int whiteBishopCount = board.whiteTypeCount[BISHOP - 1];
-  const int blackBishopCount = board.blackTypeCount[BISHOP - 1];
+POPCNT_CLONES int32_t evaluate(const Position& pos, PawnCache& cache) {
+  const int whitePieces = pos.whitePieceCount;
+  const int blackPieces = pos.blackPieceCount;
+  const int whitePawnCount = pos.whiteTypeCount[PAWN - 1];
+  const int blackPawnCount = pos.blackTypeCount[PAWN - 1];
+  const int whiteBishopCount = pos.whiteTypeCount[BISHOP - 1];
+  const int blackBishopCount = pos.blackTypeCount[BISHOP - 1];
 
-  int32_t s = board.whiteMaterial - board.blackMaterial;
+  int32_t s = pos.whiteMaterial - pos.blackMaterial;
 
   if (whitePieces == 0 && blackPieces == 0) {
     if (whitePawnCount > blackPawnCount) s += 50;
@@ -165,35 +160,32 @@ POPCNT_CLONES int32_t evaluate(int, int, int, int) {
   if (whitePieces > blackPieces) s -= 5 * blackPieces;
   else if (whitePieces < blackPieces) s += 5 * whitePieces;
 
-  if (board.whiteMaterial == board.blackMaterial) {
+  if (pos.whiteMaterial == pos.blackMaterial) {
     if (whitePieces > blackPieces) s += 30;
     else if (whitePieces < blackPieces) s -= 30;
   }
 
-  evaluationCount++;
-  nodeCount++;
-
-  const Bitboard whitePawns = board.whitePawns;
-  const Bitboard blackPawns = board.blackPawns;
-  const PawnEntry& pawns = pawnEntry(whitePawns, blackPawns);
+  const Bitboard whitePawns = pos.whitePawns;
+  const Bitboard blackPawns = pos.blackPawns;
+  const PawnEntry& pawns = pawnEntry(cache, whitePawns, blackPawns);
   const int8_t* whiteRear = pawns.whiteRearRow;
   const int8_t* blackRear = pawns.blackRearRow;
 
   // whiteKingSafety and blackKingSafety, with the shelter from the entry.
-  if (board.blackMaterial - 100 * blackPawnCount <= 1400) {
-    s += kingEndTable[board.whiteKingSquare];
+  if (pos.blackMaterial - 100 * blackPawnCount <= 1400) {
+    s += kingEndTable[pos.whiteKingSquare];
   } else {
-    int sq = board.whiteKingSquare;
+    int sq = pos.whiteKingSquare;
     int32_t v = kingMiddleTable[sq] + pawns.whiteKing[whiteBishopCount == 0][kingFileGroup[sq & 7]];
-    s += v * board.blackMaterial / 3100;
+    s += v * pos.blackMaterial / 3100;
   }
-  if (board.whiteMaterial - 100 * whitePawnCount <= 1400) {
-    s -= kingEndTable[board.blackKingSquare ^ 56];
+  if (pos.whiteMaterial - 100 * whitePawnCount <= 1400) {
+    s -= kingEndTable[pos.blackKingSquare ^ 56];
   } else {
-    int sq = board.blackKingSquare;
+    int sq = pos.blackKingSquare;
     int32_t v =
         kingMiddleTable[sq ^ 56] + pawns.blackKing[blackBishopCount == 0][kingFileGroup[sq & 7]];
-    s -= v * board.whiteMaterial / 3100;
+    s -= v * pos.whiteMaterial / 3100;
   }
 
   if (whitePawnCount == 8) s -= 20;
@@ -206,33 +198,33 @@ POPCNT_CLONES int32_t evaluate(int, int, int, int) {
   if (blackBishopCount == 2 && whiteBishopCount < 2)
     s -= bishopPairBonus[blackPawnCount < 8 ? blackPawnCount : 8];
 
-  const Bitboard notWhite = ~board.whiteOccupied;
-  const Bitboard notBlack = ~board.blackOccupied;
+  const Bitboard notWhite = ~pos.whiteOccupied;
+  const Bitboard notBlack = ~pos.blackOccupied;
 
-  for (Bitboard p = board.whiteBishops; p; p &= p - 1) {
+  for (Bitboard p = pos.whiteBishops; p; p &= p - 1) {
     int sq = lowestSquare(p);
     s += bishopTable[sq];
-    s += popCount(bishopAttacksOf(sq) & notWhite);
+    s += popCount(bishopAttacksOf(pos, sq) & notWhite);
     if (whiteBishopCount == 1)
       s += (squareBit[sq] & lightSquares) ? pawns.whitePawnsOnLight : pawns.whitePawnsOnDark;
   }
-  for (Bitboard p = board.blackBishops; p; p &= p - 1) {
+  for (Bitboard p = pos.blackBishops; p; p &= p - 1) {
     int sq = lowestSquare(p);
     s -= bishopTable[sq ^ 56];
-    s -= popCount(bishopAttacksOf(sq) & notBlack);
+    s -= popCount(bishopAttacksOf(pos, sq) & notBlack);
     if (blackBishopCount == 1)
       s -= (squareBit[sq] & lightSquares) ? pawns.blackPawnsOnLight : pawns.blackPawnsOnDark;
   }
 
   // Outpost: no enemy pawn on a neighbouring file can come to attack it.
-  for (Bitboard p = board.whiteKnights; p; p &= p - 1) {
+  for (Bitboard p = pos.whiteKnights; p; p &= p - 1) {
     int sq = lowestSquare(p);
     int f = sq & 7, r = sq >> 3;
     s += knightTable[sq];
     if (blackRear[f] >= r && blackRear[f + 2] >= r)
       s += outpostValue[twoBitCount(whitePawns & whitePawnAttacks[sq])];
   }
-  for (Bitboard p = board.blackKnights; p; p &= p - 1) {
+  for (Bitboard p = pos.blackKnights; p; p &= p - 1) {
     int sq = lowestSquare(p);
     int f = sq & 7, r = sq >> 3;
     s -= knightTable[sq ^ 56];
@@ -240,13 +232,13 @@ POPCNT_CLONES int32_t evaluate(int, int, int, int) {
       s -= outpostValue[twoBitCount(blackPawns & blackPawnAttacks[sq])];
   }
 
-  for (Bitboard p = board.whiteRooks; p; p &= p - 1) {
+  for (Bitboard p = pos.whiteRooks; p; p &= p - 1) {
     int sq = lowestSquare(p);
     int f = sq & 7;
     if (whiteRear[f + 1] == 0) s += blackRear[f + 1] == 7 ? 15 : 10;
     if ((sq >> 3) == 1) s += 20;
   }
-  for (Bitboard p = board.blackRooks; p; p &= p - 1) {
+  for (Bitboard p = pos.blackRooks; p; p &= p - 1) {
     int sq = lowestSquare(p);
     int f = sq & 7;
     if (blackRear[f + 1] == 7) s -= whiteRear[f + 1] == 0 ? 15 : 10;

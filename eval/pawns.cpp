@@ -9,7 +9,7 @@ const uint8_t kingFileGroup[8] = {0, 0, 0, 1, 2, 3, 3, 3};
 
 namespace {
 
-PawnEntry pawnCache[PAWN_CACHE_SIZE];
+const int8_t noSummaryYet[10] = {};
 
 inline int lowestSquare(Bitboard b) { return lowestBit(b); }
 
@@ -27,9 +27,10 @@ inline uint32_t pawnSlot(Bitboard whitePawns, Bitboard blackPawns) {
 }
 
 // The pawn loops of the evaluation (the eight-pawn terms stay outside, read
-// from the type counts); whiteRearPawnRow and blackRearPawnRow
-// hold the structure's summary.
-int32_t pawnTerms(Bitboard whitePawns, Bitboard blackPawns) {
+// from the type counts); whiteRearPawnRow and blackRearPawnRow hold the
+// structure's summary.
+int32_t pawnTerms(const int8_t* whiteRearPawnRow, const int8_t* blackRearPawnRow, Bitboard whitePawns,
+                  Bitboard blackPawns) {
   int32_t s = 0;
   for (Bitboard p = whitePawns; p; p &= p - 1) {
     int sq = lowestSquare(p);
@@ -57,15 +58,9 @@ int32_t pawnTerms(Bitboard whitePawns, Bitboard blackPawns) {
   return s;
 }
 
-inline int32_t openFilePenalty(int kf) {
-  int32_t v = 0;
-  for (int i = kf; i <= kf + 2; i++)
-    if (whiteRearPawnRow[i] == 0 && blackRearPawnRow[i] == 7) v -= 10;
-  return v;
-}
-
 // Out of line: the rare case, which needs many registers, stays off the hit's path.
-__attribute__((noinline)) void computeEntry(PawnEntry& e, Bitboard whitePawns, Bitboard blackPawns) {
+__attribute__((noinline)) void computeEntry(PawnCache& cache, PawnEntry& e, Bitboard whitePawns,
+                                           Bitboard blackPawns) {
   // Rearmost pawn of each file, one mask per file rather than per pawn. The
   // extra bit on a8 (White) or h1 (Black) only decides an empty file and
   // gives exactly the empty-file value.
@@ -77,17 +72,19 @@ __attribute__((noinline)) void computeEntry(PawnEntry& e, Bitboard whitePawns, B
     e.whiteRearRow[f + 1] = (int8_t)(highestBit(w) >> 3);
     e.blackRearRow[f + 1] = (int8_t)(lowestBit(b) >> 3);
   }
-  whiteRearPawnRow = e.whiteRearRow;
-  blackRearPawnRow = e.blackRearRow;
+  cache.whiteRearPawnRow = e.whiteRearRow;
+  cache.blackRearPawnRow = e.blackRearRow;
+  const int8_t* whiteRearPawnRow = e.whiteRearRow;
+  const int8_t* blackRearPawnRow = e.blackRearRow;
   e.notWhitePawns = ~whitePawns;
   e.notBlackPawns = ~blackPawns;
-  e.score = pawnTerms(whitePawns, blackPawns);
+  e.score = pawnTerms(whiteRearPawnRow, blackRearPawnRow, whitePawns, blackPawns);
   // The shelter sums of whiteKingSafety and blackKingSafety, group by group.
-  int32_t whiteQueenSide = whiteShelter(1) + whiteShelter(2) + whiteShelter(3) / 2;
-  int32_t whiteKingSide = whiteShelter(8) + whiteShelter(7) + whiteShelter(6) / 2;
-  int32_t blackQueenSide = blackShelter(1) + blackShelter(2) + blackShelter(3) / 2;
-  int32_t blackKingSide = blackShelter(8) + blackShelter(7) + blackShelter(6) / 2;
-  int32_t openD = openFilePenalty(3), openE = openFilePenalty(4);
+  int32_t whiteQueenSide = whiteShelter(cache, 1) + whiteShelter(cache, 2) + whiteShelter(cache, 3) / 2;
+  int32_t whiteKingSide = whiteShelter(cache, 8) + whiteShelter(cache, 7) + whiteShelter(cache, 6) / 2;
+  int32_t blackQueenSide = blackShelter(cache, 1) + blackShelter(cache, 2) + blackShelter(cache, 3) / 2;
+  int32_t blackKingSide = blackShelter(cache, 8) + blackShelter(cache, 7) + blackShelter(cache, 6) / 2;
+  int32_t openD = openFilePenalty(cache, 3), openE = openFilePenalty(cache, 4);
   for (int noBishop = 0; noBishop < 2; noBishop++) {
     e.whiteKing[noBishop][0] =
         (int8_t)(whiteQueenSide - (noBishop && whiteRearPawnRow[2] == 5 ? 20 : 0));
@@ -111,15 +108,18 @@ __attribute__((noinline)) void computeEntry(PawnEntry& e, Bitboard whitePawns, B
 
 }  // namespace
 
-void clearPawnCache() { std::memset(pawnCache, 0, sizeof pawnCache); }
+void clearPawnCache(PawnCache& cache) {
+  std::memset(cache.entries, 0, sizeof cache.entries);
+  cache.whiteRearPawnRow = cache.blackRearPawnRow = noSummaryYet;
+}
 
-const PawnEntry& pawnEntry(Bitboard whitePawns, Bitboard blackPawns) {
-  PawnEntry& e = pawnCache[pawnSlot(whitePawns, blackPawns)];
+const PawnEntry& pawnEntry(PawnCache& cache, Bitboard whitePawns, Bitboard blackPawns) {
+  PawnEntry& e = cache.entries[pawnSlot(whitePawns, blackPawns)];
   if (e.notWhitePawns == ~whitePawns && e.notBlackPawns == ~blackPawns) {
-    whiteRearPawnRow = e.whiteRearRow;
-    blackRearPawnRow = e.blackRearRow;
+    cache.whiteRearPawnRow = e.whiteRearRow;
+    cache.blackRearPawnRow = e.blackRearRow;
     return e;
   }
-  computeEntry(e, whitePawns, blackPawns);
+  computeEntry(cache, e, whitePawns, blackPawns);
   return e;
 }

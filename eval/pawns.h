@@ -25,12 +25,21 @@ static_assert(sizeof(PawnEntry) == 64, "one entry, one cache line, in both build
 
 const int PAWN_CACHE_SIZE = 1024;  // a power of two
 
+// A search's cache of pawn structures, and the pawn-file summary of its
+// latest entry, indexed by file + 1: the row of each file's rearmost pawn
+// (0 White, 7 Black when the file has none).
+struct PawnCache {
+  PawnEntry entries[PAWN_CACHE_SIZE];
+  const int8_t* whiteRearPawnRow;
+  const int8_t* blackRearPawnRow;
+};
+
 // The entry for the pawns, from the cache or computed afresh into it.
-const PawnEntry& pawnEntry(Bitboard whitePawns, Bitboard blackPawns);
+const PawnEntry& pawnEntry(PawnCache& cache, Bitboard whitePawns, Bitboard blackPawns);
 
 // King file -> group of PawnEntry's king tables.
 extern const uint8_t kingFileGroup[8];
 
 // Empties the cache. Entries never go stale, so clearing is only needed to
-// make two runs alike in their misses; the cache starts empty.
-void clearPawnCache();
+// make two runs alike in their misses.
+void clearPawnCache(PawnCache& cache);

@@ -2,17 +2,25 @@
 #include <cstdint>
 
 #include "board/board.h"
-#include "search/progress.h"
+#include "eval/evaluate.h"
+#include "search/worker.h"
 
-int32_t pvSearch(int depth, int ply, int side, int alpha, int beta, bool allowNull);
-int32_t quiescence(int ply, int side, int alpha, int beta);
+int32_t pvSearch(SearchWorker& w, int depth, int ply, int side, int alpha, int beta, bool allowNull);
+int32_t quiescence(SearchWorker& w, int ply, int side, int alpha, int beta);
+// A static evaluation, counted as a node and an evaluation of the search.
+inline int32_t evaluateNode(SearchWorker& w) {
+  w.evaluationCount++;
+  w.nodeCount++;
+  return evaluate(w.pos, w.pawnCache);
+}
+
 // Every 256 nodes: the clock, the node limit and the front end's input.
-void pollClockAndInput();
+void pollClockAndInput(SearchWorker& w);
 
 // The move searched at ply becomes the ply's line, followed by the child's line.
-inline void adoptChildLine(int ply) {
-  pvTable[ply][ply] = board.currentMoves.moves[ply];
-  pvEnd[ply] = pvEnd[ply + 1];
-  for (int column = ply + 1; column <= pvEnd[ply + 1] && column < MAX_PLY; column++)
-    pvTable[ply][column] = pvTable[ply + 1][column];
+inline void adoptChildLine(SearchWorker& w, int ply) {
+  w.pvTable[ply][ply] = w.currentMoves[ply];
+  w.pvEnd[ply] = w.pvEnd[ply + 1];
+  for (int column = ply + 1; column <= w.pvEnd[ply + 1] && column < MAX_PLY; column++)
+    w.pvTable[ply][column] = w.pvTable[ply + 1][column];
 }

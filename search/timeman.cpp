@@ -3,8 +3,7 @@
 #include <ctime>
 
 #include "log/gamelog.h"
-#include "search/limits.h"
-#include "search/progress.h"
+#include "search/worker.h"
 
 int64_t readClock() {
   timespec now;
@@ -18,7 +17,7 @@ int64_t readWallClockMilliseconds() {
   return (int64_t)now.tv_sec * 1000 + now.tv_nsec / 1000000;
 }
 
-int64_t searchElapsed() { return searchLimits.clock() - searchStartTime; }
+int64_t searchElapsed(const SearchWorker& w) { return w.limits.clock() - w.searchStartTime; }
 
 int32_t computeAllotment(int gamePly, int ownTime, int movesPerControl) {
   if (movesPerControl <= 0) movesPerControl = 80;
@@ -28,20 +27,30 @@ int32_t computeAllotment(int gamePly, int ownTime, int movesPerControl) {
   return ownTime / movesLeft;
 }
 
-bool checkTime() {
-  if (searchLimits.clock() < searchStartTime + allottedTime) return false;
-  if (prev_root_score - root_score <= 40 || timeextension != 0) return true;
-  logLine(gameLog, "root_score = %d, prev_root_score = %d, timeextension = %lld", root_score,
-          prev_root_score, (long long)timeextension);
-  int64_t extension = allottedTime;
+bool checkTime(SearchWorker& w) {
+  if (w.limits.clock() < w.searchStartTime + w.allottedTime) return false;
+  if (w.prev_root_score - w.root_score <= 40 || w.timeextension != 0) return true;
+  logLine(gameLog, "root_score = %d, prev_root_score = %d, timeextension = %lld", w.root_score,
+          w.prev_root_score, (long long)w.timeextension);
+  int64_t extension = w.allottedTime;
   // A front end's hard cap bounds the extension; without room left, none is granted.
-  if (searchLimits.maximumTime > 0) {
-    if (allottedTime + extension > searchLimits.maximumTime)
-      extension = searchLimits.maximumTime - allottedTime;
+  if (w.limits.maximumTime > 0) {
+    if (w.allottedTime + extension > w.limits.maximumTime)
+      extension = w.limits.maximumTime - w.allottedTime;
     if (extension <= 0) return true;
   }
-  timeextension = extension;
-  logLine(gameLog, "timeextension = %lld", (long long)timeextension);
-  allottedTime += timeextension;
+  w.timeextension = extension;
+  logLine(gameLog, "timeextension = %lld", (long long)w.timeextension);
+  w.allottedTime += w.timeextension;
   return false;
+}
+
+void restartSearchClock(SearchWorker& w, int64_t allotted, int64_t maximum) {
+  w.limits.infinite = false;
+  w.limits.allottedTime = allotted;
+  w.limits.maximumTime = maximum;
+  w.searchStartTime = w.limits.clock();
+  w.allottedTime = allotted;
+  w.timeextension = 0;
+  w.timeUp = false;
 }

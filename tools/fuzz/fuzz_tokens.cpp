@@ -155,10 +155,10 @@ void resetEngine() {
 // else is a corrupted board, reported as a crash.
 void checkBoardConsistent() {
   if (editMode) return;
-  static Board played;
-  played = board;
-  setUpFromSquares(played.squares);
-  const Board& rebuilt = board;
+  const Position& played = engine.position;
+  static Position rebuilt;
+  rebuilt = played;
+  setUpFromSquares(rebuilt, rebuilt.squares);
   bool same = played.occupied == rebuilt.occupied && played.occupiedRot90 == rebuilt.occupiedRot90 &&
               played.occupiedRotA1H8 == rebuilt.occupiedRotA1H8 &&
               played.occupiedRotA8H1 == rebuilt.occupiedRotA8H1 &&
@@ -181,7 +181,6 @@ void checkBoardConsistent() {
     same = false;
   if (__builtin_popcountll(rebuilt.blackKing) == 1 && played.blackKingSquare != rebuilt.blackKingSquare)
     same = false;
-  board = played;
   if (!same) {
     std::fprintf(stderr, "zerdo fuzz: the board's derived state no longer matches its men\n");
     std::abort();
