@@ -20,14 +20,44 @@ void writeLittleEndian(unsigned char* bytes, uint64_t value, int width) {
   for (int i = 0; i < width; i++) bytes[i] = (unsigned char)(value >> (8 * i));
 }
 
-bool allocateBookTable() {
+// The book in use before a build, given back when the build reads no game.
+struct KeptBook {
+  BookPosition* table;
+  int32_t size;
+  int32_t mask;
+};
+
+bool allocateBookTable(KeptBook& kept) {
   BookPosition* table = (BookPosition*)std::calloc(BUILD_TABLE_SIZE, sizeof(BookPosition));
   if (!table) return false;
   std::printf("Allocating memory...\n");
-  std::free(bookTable);
+  kept = KeptBook{bookTable, bookSize, bookMask};
   bookTable = table;
   bookSize = BUILD_TABLE_SIZE;
   bookMask = BUILD_TABLE_SIZE - 1;
+  return true;
+}
+
+void restoreBook(const KeptBook& kept) {
+  std::free(bookTable);
+  bookTable = kept.table;
+  bookSize = kept.size;
+  bookMask = kept.mask;
+}
+
+// The new file is written beside the old one and takes its name only once it
+// is complete, so that a build cut short leaves the old file whole.
+bool replaceFile(const char* name, const unsigned char* bytes, size_t size) {
+  char temporary[BOOK_PATH_SIZE + 8];
+  std::snprintf(temporary, sizeof temporary, "%s.new", name);
+  FILE* file = std::fopen(temporary, "wb");
+  if (!file) return false;
+  bool written = size == 0 || std::fwrite(bytes, 1, size, file) == size;
+  written = std::fclose(file) == 0 && written;
+  if (!written || std::rename(temporary, name) != 0) {
+    std::remove(temporary);
+    return false;
+  }
   return true;
 }
 
@@ -82,15 +112,12 @@ void takeBackGame(Position& pos, int colourToMove) {
 }  // namespace
 
 bool saveHashKeys() {
-  FILE* file = std::fopen(keyFileName, "wb");
-  if (!file) return false;
   unsigned char bytes[KEY_FILE_BYTES];
   int offset = 0;
   for (int s = 0; s < 64; s++)
     for (int kind = 0; kind < 12; kind++, offset += 8)
       writeLittleEndian(bytes + offset, zobrist[kind / 2][kind % 2][s], 8);
-  bool written = std::fwrite(bytes, 1, sizeof bytes, file) == sizeof bytes;
-  return std::fclose(file) == 0 && written;
+  return replaceFile(keyFileName, bytes, sizeof bytes);
 }
 
 void addBookPosition(const Position& pos, int side) {
@@ -108,12 +135,16 @@ void addBookPosition(const Position& pos, int side) {
 bool SaveBook() {
   std::sort(bookTable, bookTable + bookSize,
             [](const BookPosition& a, const BookPosition& b) { return a.key < b.key; });
-  FILE* file = std::fopen(bookFileName, "wb");
-  if (!file) {
+  int32_t kept = 0;
+  for (int32_t i = 0; i < bookSize; i++)
+    if (bookTable[i].key != 0 && bookTable[i].count > 5) kept++;
+  unsigned char* bytes = (unsigned char*)std::calloc(kept > 0 ? kept : 1, BOOK_RECORD_BYTES);
+  if (!bytes) {
     std::fprintf(stderr, "Could not create book file.\n");
     return false;
   }
   uint64_t lastKey = 0;
+  size_t size = 0;
   for (int32_t i = 0; i < bookSize; i++) {
     const BookPosition& record = bookTable[i];
     if (record.key < lastKey) {
@@ -122,14 +153,15 @@ bool SaveBook() {
     }
     lastKey = record.key;
     if (record.key == 0 || record.count <= 5) continue;
-    unsigned char bytes[BOOK_RECORD_BYTES] = {0};
-    writeLittleEndian(bytes, record.key, 8);
-    writeLittleEndian(bytes + 8, record.side, 2);
-    writeLittleEndian(bytes + 12, (uint32_t)record.count, 4);
-    std::fwrite(bytes, 1, sizeof bytes, file);
+    writeLittleEndian(bytes + size, record.key, 8);
+    writeLittleEndian(bytes + size + 8, record.side, 2);
+    writeLittleEndian(bytes + size + 12, (uint32_t)record.count, 4);
+    size += BOOK_RECORD_BYTES;
   }
-  std::fclose(file);
-  return true;
+  bool written = replaceFile(bookFileName, bytes, size);
+  std::free(bytes);
+  if (!written) std::fprintf(stderr, "Could not create book file.\n");
+  return written;
 }
 
 void createBook(const char* sourceName) {
@@ -139,12 +171,12 @@ void createBook(const char* sourceName) {
     std::fprintf(stderr, "Cannot open book source: %s\n", sourceName);
     return;
   }
-  if (!allocateBookTable()) {
+  KeptBook kept;
+  if (!allocateBookTable(kept)) {
     std::fclose(file);
     std::fprintf(stderr, "Cannot allocate the book table.\n");
     return;
   }
-  saveHashKeys();
 
   // The games are played from the initial position on a board of their own;
   // the game in progress is not touched.
@@ -156,6 +188,7 @@ void createBook(const char* sourceName) {
   int halfMoves = 0;
   int colour = 1;
   bool skip = false;
+  int32_t movesRead = 0;
   int c;
   while ((c = readSourceChar(source)) != EOF) {
     if (c == '[') {
@@ -187,11 +220,21 @@ void createBook(const char* sourceName) {
       } else {
         makeMove(pos, halfMoves, move, colour);
         addBookPosition(pos, colour);
+        movesRead++;
         colour = 1 - colour;
         halfMoves += 1;
       }
     }
   }
   std::fclose(file);
+  // Without a single move read there is nothing to build from: the book in
+  // use and its files stay as they were.
+  if (movesRead == 0) {
+    restoreBook(kept);
+    std::fprintf(stderr, "No game read from %s: the book is left as it was.\n", sourceName);
+    return;
+  }
+  std::free(kept.table);
+  saveHashKeys();
   SaveBook();
 }

@@ -186,26 +186,14 @@ int hashFull() {
   return used * 1000 / (2 * sample);
 }
 
-// "cp N" from the side to move, or "mate N": N moves from the length of the
-// mating line (the plies to the mate, rounded up to whole moves), negative
-// when the side to move is mated. A line that stops short of the mate (a
-// table hit ends it) counts the fewest plies that can still end with the
-// mate: one more than it shows, and no fewer than the table hit's depth,
-// which the score keeps (a mate read from the table loses a point a ply).
+// "cp N" from the side to move, or "mate N" (negative when it is mated).
 void scoreText(int score, int lineLength, bool lineMates, char* text, int size) {
-  if (score <= MATE_FOUND_SCORE && score >= -MATE_FOUND_SCORE) {
+  int mate = mateDistanceInMoves(score, lineLength, lineMates);
+  if (mate == 0) {
     std::snprintf(text, size, "cp %d", score);
     return;
   }
-  bool winning = score > 0;
-  int plies = lineLength;
-  if (!lineMates) {
-    int fromScore = MATE_SCORE - (winning ? score : -score) + 1;
-    plies = lineLength + 1 > fromScore ? lineLength + 1 : fromScore;
-  }
-  // The side that mates moves on odd plies: the winner's line has an odd length.
-  if ((plies % 2 == 1) != winning) plies++;
-  std::snprintf(text, size, "mate %d", winning ? (plies + 1) / 2 : -(plies / 2));
+  std::snprintf(text, size, "mate %d", mate);
 }
 
 int64_t elapsedMilliseconds() {
@@ -387,6 +375,15 @@ void printBestMove(Move best, Move ponder) {
   logOutput(text);
 }
 
+bool isGoKeyword(const char* word) {
+  static const char* const keywords[] = {"wtime",    "btime", "winc",  "binc", "movestogo", "movetime",
+                                         "depth",    "nodes", "mate",  "infinite", "ponder",
+                                         "searchmoves"};
+  for (const char* keyword : keywords)
+    if (!std::strcmp(word, keyword)) return true;
+  return false;
+}
+
 void goCommand(char** words, int count, int64_t readTime) {
   UciClock clock = {-1, -1, -1, -1};
   int64_t depth = 0, nodes = 0, mate = 0;
@@ -408,10 +405,11 @@ void goCommand(char** words, int count, int64_t readTime) {
       ponder = true;
     } else if (!std::strcmp(word, "searchmoves")) {
       searchMovesGiven = true;
-      while (i + 1 < count) {
+      // The moves run to the next keyword of "go"; a word that names no legal
+      // move is passed over, and the others are still searched.
+      while (i + 1 < count && !isGoKeyword(words[i + 1])) {
         const ScoredMove* found = findMove(legal, words[i + 1]);
-        if (!found) break;
-        if (namedCount < MOVE_LIST_SIZE) named[namedCount++] = found->move;
+        if (found && namedCount < MOVE_LIST_SIZE) named[namedCount++] = found->move;
         i++;
       }
     } else if (!number) {
@@ -473,6 +471,9 @@ void goCommand(char** words, int count, int64_t readTime) {
   engine.search.limits.maximumTime = timeLimited ? go.allotment.maximum : 0;
   bool anyLimit = go.allotment.timed || depth > 0 || nodes > 0 || mate > 0;
   engine.search.limits.infinite = infinite || ponder || !anyLimit;
+  // A mate in N is searched to 2N plies; N is held first, so that no client's
+  // number overflows the product.
+  if (mate > MAX_SEARCH_DEPTH) mate = MAX_SEARCH_DEPTH;
   int64_t plies = mate > 0 ? 2 * mate : depth;
   if (plies > MAX_SEARCH_DEPTH) plies = MAX_SEARCH_DEPTH;
   engine.search.limits.depthLimit = (int32_t)plies;

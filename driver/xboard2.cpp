@@ -435,8 +435,13 @@ void memory(const char* arguments) {
     megabytes = protocol2Caps.tableMegabytes;
   if (megabytes == state.tableMegabytes) return;
   // The table takes the largest power of two within the width; the old one stays when that fails.
-  if (createTranspositionTable(megabytes)) state.tableMegabytes = megabytes;
-  else std::printf("Error (out of memory): memory %s\n", arguments);
+  // The size lines are no command for the interface: they go out as comments.
+  if (resizeTranspositionTable(megabytes)) {
+    state.tableMegabytes = megabytes;
+    printTranspositionTableSize("# ");
+  } else {
+    std::printf("Error (out of memory): memory %s\n", arguments);
+  }
 }
 
 void option(const char* arguments) {

@@ -29,7 +29,6 @@ const int SUDDEN_DEATH_MOVES = 30;
 const int LINE_SIZE = 1024;
 // The protocol's mate scores: 100000 + N for a mate in N moves.
 const int PROTOCOL_MATE = 100000;
-const int MATE_THRESHOLD = 29949;
 
 enum StopReason { NotStopped, StoppedForMoveNow, StoppedByLine };
 
@@ -72,16 +71,12 @@ void walkBestLine(int side, LegalLine& line) {
   }
 }
 
-// The score as the protocol shows it: mates as 100000 + N moves, mated as -100000 - N.
-int protocolScore(int score, int depth, const LegalLine& line) {
-  if (score > MATE_THRESHOLD) {
-    int moves = line.endsInMate ? (line.length + 1) / 2 : (depth + 1) / 2;
-    return PROTOCOL_MATE + (moves > 0 ? moves : 1);
-  }
-  if (score < -MATE_THRESHOLD) {
-    int moves = line.endsInMate ? line.length / 2 : depth / 2;
-    return -PROTOCOL_MATE - (moves > 0 ? moves : 1);
-  }
+// The score as the protocol shows it: mates as 100000 + N moves, mated as
+// -100000 - N, N counted as UCI counts it.
+int protocolScore(int score, const LegalLine& line) {
+  int mate = mateDistanceInMoves(score, line.length, line.endsInMate);
+  if (mate > 0) return PROTOCOL_MATE + mate;
+  if (mate < 0) return -PROTOCOL_MATE + mate;
   return score;
 }
 
@@ -107,7 +102,7 @@ void onNewBestLine(int depth) {
   if (!reportsWanted()) return;
   LegalLine line;
   walkBestLine(session.side, line);
-  printSearchLine(depth, protocolScore(engine.search.pvTable[1][1].score, depth, line), line.text, "");
+  printSearchLine(depth, protocolScore(engine.search.pvTable[1][1].score, line), line.text, "");
 }
 
 void onFailHigh(int depth, ScoredMove move) {
@@ -115,7 +110,7 @@ void onFailHigh(int depth, ScoredMove move) {
   moveToText(move, moveText);
   if (!reportsWanted()) return;
   LegalLine none = {0, false, 0, ""};
-  printSearchLine(depth, protocolScore(engine.search.root_score, depth, none), moveText, "!");
+  printSearchLine(depth, protocolScore(engine.search.root_score, none), moveText, "!");
 }
 
 void onFailLow(int depth, ScoredMove move) {
@@ -123,7 +118,7 @@ void onFailLow(int depth, ScoredMove move) {
   moveToText(move, moveText);
   if (!reportsWanted()) return;
   LegalLine none = {0, false, 0, ""};
-  printSearchLine(depth, protocolScore(engine.search.root_score, depth, none), moveText, "?");
+  printSearchLine(depth, protocolScore(engine.search.root_score, none), moveText, "?");
 }
 
 void onQuietEvent(int) {}

@@ -131,6 +131,7 @@ int32_t think(SearchWorker& w, int side) {
   w.allottedTime = w.limits.allottedTime;
 
   w.nodeCount = 0;
+  w.lastPollNodeCount = 0;
   w.evaluationCount = 0;
   w.searchDepth = 1;
   abortSearch = 0;

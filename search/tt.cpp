@@ -19,7 +19,7 @@ inline HashEntry& entryFor(SearchWorker& w, int side) {
 }
 
 // Huge pages for the whole 2 MB blocks inside a table: a probe then rarely
-// misses the address-translation cache. Advice only; pages still come as touched.
+// misses the address-translation cache. Advice only.
 void adviseHugePages(void* table, size_t bytes) {
 #ifdef MADV_HUGEPAGE
   const uintptr_t huge = (uintptr_t)2 << 20;
@@ -39,6 +39,13 @@ inline uint64_t packData(int depth, Move move, int score, int bound) {
          ((uint64_t)((uint32_t)score & 0xFFFF) << 44) | ((uint64_t)bound << 61);
 }
 
+// Every page written once now, while the interface waits for the table to be
+// made, so that no search pays for the first touch of its pages.
+void touchPages(void* table, size_t bytes) {
+  volatile char* bytesOf = (volatile char*)table;
+  for (size_t offset = 0; offset < bytes; offset += 4096) bytesOf[offset] = 0;
+}
+
 }  // namespace
 
 bool resizeTranspositionTable(int width) {
@@ -54,6 +61,8 @@ bool resizeTranspositionTable(int width) {
   }
   adviseHugePages(white, (size_t)count * sizeof(HashEntry));
   adviseHugePages(black, (size_t)count * sizeof(HashEntry));
+  touchPages(white, (size_t)count * sizeof(HashEntry));
+  touchPages(black, (size_t)count * sizeof(HashEntry));
   releaseTranspositionTable();
   transpositionTable.whiteEntries = white;
   transpositionTable.blackEntries = black;
@@ -63,12 +72,16 @@ bool resizeTranspositionTable(int width) {
   return true;
 }
 
+void printTranspositionTableSize(const char* prefix) {
+  int32_t count = transpositionTable.entryCount;
+  std::printf("%sTranposition: %d positions\n", prefix, 2 * count);
+  std::printf("%sHash table size: %dk\n", prefix, (int)((int64_t)count * 32 / 1024));
+  std::printf("%sMask: 0x%x\n", prefix, (unsigned)(count - 1));
+}
+
 bool createTranspositionTable(int width) {
   if (!resizeTranspositionTable(width)) return false;
-  int32_t count = transpositionTable.entryCount;
-  std::printf("Tranposition: %d positions\n", 2 * count);
-  std::printf("Hash table size: %dk\n", (int)((int64_t)count * 32 / 1024));
-  std::printf("Mask: 0x%x\n", (unsigned)(count - 1));
+  printTranspositionTableSize("");
   return true;
 }
 

@@ -30,7 +30,10 @@ const int MAX_TABLE_WIDTH = 2047;
 // or the arrays cannot be allocated.
 bool createTranspositionTable(int widthMegabytes);
 // The same without the size lines, for front ends that report it their own way.
+// Every page of a new table is written at once, so that no search pays for it.
 bool resizeTranspositionTable(int widthMegabytes);
+// The three size lines of the table in use, each after prefix.
+void printTranspositionTableSize(const char* prefix);
 void releaseTranspositionTable();
 void clearTranspositionTable();
 ProbeResult probe(SearchWorker& w, int ply, int depth, int side, int& alpha, int& beta);

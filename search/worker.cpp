@@ -9,6 +9,7 @@ void resetSearchProgress(SearchWorker& w) {
     for (int c = 0; c < MAX_PLY; c++) w.pvTable[p][c] = ScoredMove{};
   }
   w.nodeCount = 0;
+  w.lastPollNodeCount = 0;
   w.evaluationCount = 0;
   w.hashHits = 0;
   w.hashCollisions = 0;

@@ -41,7 +41,8 @@ struct SearchWorker {
   ScoredMove pvTable[MAX_PLY][MAX_PLY];
   int32_t pvEnd[MAX_PLY];
 
-  int64_t nodeCount;  // 64 bits: a long analysis must not wrap it
+  int64_t nodeCount;          // 64 bits: a long analysis must not wrap it
+  int64_t lastPollNodeCount;  // the node count at the last look at the clock and input
   int32_t evaluationCount;
   int32_t hashHits;
   int32_t hashCollisions;

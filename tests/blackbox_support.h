@@ -390,6 +390,7 @@ class BlackBoxProcess {
 
   const std::string& out() const { return result_.out; }
   const std::string& err() const { return result_.err; }
+  pid_t pid() const { return pid_; }
 
   // Closes standard input after the queued text, waits for the end and
   // returns the outcome, with the files of `dir`.

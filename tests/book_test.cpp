@@ -714,32 +714,69 @@ TEST_F(BookBuildTest, ReadingRules) {
       {"an unclosed comment runs to the end", "1.e4 {never closed e5 2.Nf3", {"e2e4"}, ""},
       {"a newline ending a token counts before the message", "1.e4 Ke7\n", {"e2e4"},
        "Line: 2, Illegal move: Ke7\n"},
-      {"a carriage return is part of a token", "1.e4\r\n", {}, "Line: 2, Illegal move: e4\r\n"},
-      {"a tab is part of a token", "e4\te5 Nf3", {}, "Line: 1, Illegal move: e4\te5\n"},
+      {"a carriage return is part of a token", "1.e4\r\n", {},
+       "Line: 2, Illegal move: e4\r\nNo game read from games.txt: the book is left as it was.\n"},
+      {"a tab is part of a token", "e4\te5 Nf3", {},
+       "Line: 1, Illegal move: e4\te5\nNo game read from games.txt: the book is left as it was.\n"},
       {"games sharing an opening count it once each", "[]1.e4 e5 2.Nf3\n[]1.e4 c5\n",
        {"e2e4 e7e5 g1f3", "e2e4 c7c5"}, ""},
       {"a game is followed for 59 half-moves", knightDance, {knightDanceMoves.c_str(), "d2d4"}, ""},
-      {"text without moves", "*** 1-0 0-1 1/2-1/2 ---\n", {}, ""},
-      {"an empty source", "", {}, ""},
+      {"text without moves", "*** 1-0 0-1 1/2-1/2 ---\n", {},
+       "No game read from games.txt: the book is left as it was.\n"},
   };
   for (const Reading& c : cases) {
     SCOPED_TRACE(c.name);
     setInitialPosition();
     ExpectedBook expected;
     for (const char* game : c.games) expected.game(game);
+    const BookPosition* before = bookTable;
     BuildOutput output = build(c.source);
     EXPECT_EQ(output.err, c.err);
-    expectTableHolds(expected);
+    if (c.games.empty()) EXPECT_EQ(bookTable, before) << "a build of no game replaced the book";
+    else expectTableHolds(expected);
     EXPECT_EQ(board.gamePly, 0);
   }
 }
 
-TEST_F(BookBuildTest, EmptySourceWritesAnEmptyBook) {
+// A source without a single move read leaves the book in use and its files
+// as they were, whatever the source holds.
+TEST_F(BookBuildTest, ASourceWithoutGamesKeepsTheBook) {
+  const Men men = Men::initial();
+  const struct {
+    const char* name;
+    std::string source;
+  } sources[] = {
+      {"empty", ""},
+      {"text without moves", "*** 1-0 0-1\n"},
+      // A NUL byte marks binary data: the moves after it are never read.
+      {"binary bytes", std::string("\x93\x01\xfe\x7f" "\x00" "e4 e5", 10)},
+  };
+  for (const auto& c : sources) {
+    SCOPED_TRACE(c.name);
+    installBook({record(men.keyAfter("e2e4"), WHITE, 9)});
+    BookPosition* table = bookTable;
+    writeFile("book.bin", "old book");
+    writeFile("bookc.bin", "old keys");
+    BuildOutput output = build(c.source);
+    EXPECT_EQ(output.out, "Allocating memory...\n");
+    EXPECT_NE(output.err.find("No game read from games.txt: the book is left as it was.\n"), std::string::npos) << output.err;
+    EXPECT_EQ(bookTable, table);
+    EXPECT_EQ(bookSize, 1);
+    EXPECT_EQ(bookWeight(men.keyAfter("e2e4"), WHITE), 9);
+    EXPECT_EQ(readFile("book.bin"), "old book");
+    EXPECT_EQ(readFile("bookc.bin"), "old keys");
+  }
+}
+
+// A build that reads games replaces both files whole, through a temporary
+// name that does not stay behind.
+TEST_F(BookBuildTest, ABuildReplacesTheFilesWhole) {
   writeFile("book.bin", "an old book");
-  BuildOutput output = build("");
-  EXPECT_EQ(output.out, "Allocating memory...\n");
-  EXPECT_EQ(readFile("book.bin"), "");
+  build(repeat("[]\n1.e4 e5 *\n", 6));
+  EXPECT_EQ(readFile("book.bin").size(), 2u * BOOK_RECORD_BYTES);
   EXPECT_EQ(readFile("bookc.bin"), keyFileBytes());
+  EXPECT_EQ(readFile("book.bin.new"), "<missing>");
+  EXPECT_EQ(readFile("bookc.bin.new"), "<missing>");
 }
 
 TEST_F(BookBuildTest, PlacementKeepsTheColourCountedFirst) {

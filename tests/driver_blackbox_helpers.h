@@ -357,4 +357,12 @@ inline XboardReply readXboardReply(const std::vector<std::string>& lines, size_t
   return reply;
 }
 
+// The resident memory of a running process, from /proc (0 when unknown).
+inline long residentKilobytes(pid_t pid) {
+  std::string status;
+  if (!blackbox::readWholeFile("/proc/" + std::to_string(pid) + "/status", status)) return 0;
+  size_t at = status.find("\nVmRSS:");
+  return at == std::string::npos ? 0 : std::atol(status.c_str() + at + 8);
+}
+
 }  // namespace zerdo_bb

@@ -193,6 +193,28 @@ TEST(HostileInput, BookFilesOfOddSizeOrOrder) {
   EXPECT_FALSE(contains(tiny.out, "Book - ")) << tiny.out;
 }
 
+// A build that reads no game, whatever it is given, leaves the book in use and
+// its files as they were.
+TEST(HostileInput, ABuildOfNoGameKeepsTheBook) {
+  BlackBoxDir dir;
+  std::string book = buildBook(dir);
+  ASSERT_EQ(book.size(), 32u);
+  std::string keys = dir.read("bookc.bin");
+  dir.write("empty.txt", "");
+  dir.write("noise.bin", std::string("\x01\xfe\x93\x7f" "\x00" "1.e4 e5", 12));
+  BlackBoxResult r = runProgram(dir, ZERDO_BINARY, kSmallTable,
+                                "xboard\ncreatebook /dev/null\ncreatebook .\ncreatebook empty.txt\n"
+                                "createbook noise.bin\nnew\ne2e4\nquit\n");
+  ASSERT_TRUE(r.exitedWith(0)) << r.describe();
+  for (const char* source : {"/dev/null", ".", "empty.txt", "noise.bin"})
+    EXPECT_TRUE(contains(r.err, std::string("No game read from ") + source + ": the book is left as it was.\n"))
+        << r.err;
+  EXPECT_EQ(dir.read("book.bin"), book);
+  EXPECT_EQ(dir.read("bookc.bin"), keys);
+  EXPECT_TRUE(contains(r.out, "Book - e7e5: 100%")) << r.out;
+  EXPECT_TRUE(contains(r.out, "\nmove e7e5\n")) << r.out;
+}
+
 // Devices that never end: the book source ends at its first NUL byte, the
 // position file after its first megabyte.
 TEST(HostileInput, EndlessDevicesAsFiles) {

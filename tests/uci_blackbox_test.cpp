@@ -78,6 +78,7 @@ class UciProcess {
   }
   std::string out() const { return afterUciok(process_.out()); }
   BlackBoxResult finish() { return process_.finish(dir_); }
+  pid_t pid() const { return process_.pid(); }
   bool started() const { return started_; }
 
  private:
@@ -348,6 +349,12 @@ TEST(UciGo, LimitsAndTheLinesOfTheSearch) {
       {"position startpos\ngo depth 99999999999999 nodes 2000", {}, "info depth %d %*"},
       {"position startpos\ngo depth 2 searchmoves a2a3 h2h4 zz", {"a2a3", "h2h4"}, "info depth 2 %*"},
       {"position startpos\ngo depth 1 searchmoves e2e5", {}, "info depth 1 %*"},
+      // A move that is not legal is passed over; the legal ones after it are searched.
+      {"position fen r3k2r/8/8/8/8/8/8/R3K1R1 w KQkq - 0 1\ngo searchmoves e1g1 e1c1 depth 3", {"e1c1"},
+       "info depth 3 %*"},
+      {"position startpos\ngo searchmoves a2a5 zz g1f3 a2a5 nodes 2000", {"g1f3"}, "info depth %d %*"},
+      // A mate of any size: the product of its plies stays within range.
+      {"position startpos\ngo mate 99999999999999999999 nodes 2000", {}, "info depth %d %*"},
       // Mate in two: the score counts moves from the mating line.
       {"position fen 6k1/5ppp/8/8/8/8/8/R5KR w - - 0 1\ngo mate 2", {}, "info depth %d score mate %d %*"},
       {"position fen 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1\ngo depth 4", {"a1a8"},
@@ -393,6 +400,59 @@ TEST(UciGo, LimitsAndTheLinesOfTheSearch) {
     for (const std::string& l : linesStartingWith(lines, "info depth"))
       EXPECT_TRUE(matches(l, "info depth %d score cp %d%*") || matches(l, "info depth %d score mate %d%*")) << l;
   }
+}
+
+// A board of queens has a capture tree no search finishes: "stop" and the
+// end of the time still end it.
+TEST(UciGo, ASearchOfAVastCaptureTreeStops) {
+  for (const char* fen : {"qqqqkqqq/qqqqqqqq/8/8/8/8/QQQQQQQQ/QQQQKQQQ w - - 0 1",
+                          "qqqqkqqq/qqrrbbnn/8/8/8/8/QQRRBBNN/QQQQKQQQ w - - 0 1"}) {
+    SCOPED_TRACE(fen);
+    BlackBoxDir dir;
+    UciProcess engine(dir);
+    engine.send(std::string("position fen ") + fen + "\ngo movetime 100");
+    ASSERT_TRUE(engine.waitFor("bestmove ")) << engine.out();
+    engine.send("go depth 1\nisready");
+    ASSERT_TRUE(engine.waitFor("readyok\n")) << engine.out();
+    engine.send("stop\nisready");
+    ASSERT_TRUE(engine.waitFor("readyok\n", 2)) << engine.out();
+    ASSERT_TRUE(engine.waitFor("bestmove ", 2)) << engine.out();
+    engine.send("quit");
+    EXPECT_TRUE(engine.finish().exitedWith(0));
+  }
+}
+
+// "go nodes N" ends within a few hundred nodes of N.
+TEST(UciGo, TheNodeLimitIsKept) {
+  BlackBoxDir dir;
+  UciProcess engine(dir);
+  const char* positions[] = {"startpos", "fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+                             "fen 8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1"};
+  int searches = 0;
+  for (const char* position : positions)
+    for (int limit : {1000, 5000, 20000}) {
+      SCOPED_TRACE(std::string(position) + " nodes " + std::to_string(limit));
+      size_t from = engine.out().size();
+      engine.send(std::string("position ") + position + "\ngo nodes " + std::to_string(limit));
+      ASSERT_TRUE(engine.waitFor("bestmove ", ++searches)) << engine.out();
+      std::vector<std::string> infos = linesStartingWith(splitLines(engine.out().substr(from)), "info ");
+      ASSERT_FALSE(infos.empty());
+      EXPECT_LE(infoValue(infos.back(), "nodes"), limit + 500) << infos.back();
+    }
+  engine.send("quit");
+  EXPECT_TRUE(engine.finish().exitedWith(0));
+}
+
+// The table's pages are written when it is made, before "readyok", so that
+// no search pays for them: the process holds the whole table by then.
+TEST(UciOptions, TheTableIsMadeReadyBeforeReadyok) {
+  BlackBoxDir dir;
+  UciProcess engine(dir);
+  engine.send("setoption name Hash value 64\nisready");
+  ASSERT_TRUE(engine.waitFor("readyok\n")) << engine.out();
+  EXPECT_GE(residentKilobytes(engine.pid()), 64 * 1024);
+  engine.send("quit");
+  EXPECT_TRUE(engine.finish().exitedWith(0));
 }
 
 TEST(UciGo, InfiniteAndPonderWaitForStopAndPonderhit) {

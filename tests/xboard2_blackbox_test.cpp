@@ -261,6 +261,8 @@ TEST(Protocol2, MateScoresAndLegalVariations) {
       {"6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", 100001, "a1a8"},
       {"k7/8/1K6/8/8/8/8/7R b - - 0 1", -100001, "a8b8"},
       {"r1bqkb1r/pppp1ppp/2n2n2/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR w KQkq - 4 4", 100001, "h5f7"},
+      // A mate in two once showed as 100001.
+      {"2R5/3k1p1p/3p4/pp2P1Q1/4P3/1P1P3P/1P3P2/R5K1 w - - 3 25", 100002, "g5d8"},
   };
   for (const Case& c : cases) {
     BlackBoxResult r = runX(std::string("xboard\nforce\nsetboard ") + c.fen + "\nsd 4\ngo\n");
@@ -272,6 +274,9 @@ TEST(Protocol2, MateScoresAndLegalVariations) {
     for (const ThinkingLine& t : lines) {
       std::string why;
       EXPECT_TRUE(legalLine(c.fen, t.pv, &why)) << c.fen << ": " << why << " in\n" << r.out;
+      if (t.score > 100000 || t.score < -100000) {
+        EXPECT_EQ(t.score, c.score) << c.fen << "\n" << r.out;
+      }
     }
   }
 }
@@ -312,9 +317,20 @@ TEST(Protocol2, NopostPrintsOnlyTheMove) {
 TEST(Protocol2, MemoryResizesTheTableWithinTheSize) {
   BlackBoxResult r = runX("xboard\nmemory 3\nmemory 3\nmemory 2\nping 1\n");
   ASSERT_TRUE(r.exitedWith(0)) << r.describe();
-  // The start-up's table of 1 MB, then two of 2 MB: the second "memory 3" changes nothing.
-  EXPECT_TRUE(contains(r.out, tableLines(1) + tableLines(2) + tableLines(2) + "pong 1\n")) << r.out;
-  EXPECT_EQ(countOf(r.out, "Mask: "), 3);
+  // The start-up's table of 1 MB, then two of 2 MB: the second "memory 3" changes
+  // nothing. What "memory" prints is no command: each line is a "#" comment.
+  auto asComments = [](const std::string& lines) {
+    std::string commented;
+    for (size_t at = 0; at < lines.size();) {
+      size_t end = lines.find('\n', at);
+      commented += "# " + lines.substr(at, end + 1 - at);
+      at = end + 1;
+    }
+    return commented;
+  };
+  EXPECT_TRUE(contains(r.out, tableLines(1) + asComments(tableLines(2)) + asComments(tableLines(2)) + "pong 1\n"))
+      << r.out;
+  EXPECT_EQ(countOf(r.out, "\nMask: "), 1);
 }
 
 // "option Game logs=0" stops the logs from its own line on; "=1" resumes them.
@@ -426,6 +442,7 @@ class Protocol2Session {
     return ThinkingLine();
   }
   size_t mark() const { return seen_; }
+  pid_t pid() const { return process_.pid(); }
   std::string since(size_t from) const { return process_.out().substr(from); }
   BlackBoxResult finish() { return process_.finish(dir_); }
 
@@ -551,6 +568,35 @@ TEST(Protocol2, PythonChessSession) {
   ASSERT_TRUE(r.exitedWith(0)) << r.describe();
   EXPECT_FALSE(contains(r.out, "Illegal"));
   EXPECT_FALSE(contains(r.out, "Error"));
+}
+
+// A board of queens has a capture tree no search finishes: the search still
+// answers "?" and the end of its time, and "ping" after it.
+TEST(Protocol2, ASearchOfAVastCaptureTreeStops) {
+  for (const char* fen : {"qqqqkqqq/qqqqqqqq/8/8/8/8/QQQQQQQQ/QQQQKQQQ w - - 0 1",
+                          "qqqqkqqq/qqrrbbnn/8/8/8/8/QQRRBBNN/QQQQKQQQ w - - 0 1"}) {
+    SCOPED_TRACE(fen);
+    Protocol2Session s;
+    ASSERT_TRUE(s.started());
+    s.send(std::string("xboard\nprotover 2\nforce\nsetboard ") + fen + "\nst 1\ngo\n");
+    s.waitFor("move ");
+    s.send(std::string("force\nsetboard ") + fen + "\nst 1000\ngo\n?\nping 1\n");
+    s.waitFor("move ");
+    s.waitFor("pong 1");
+    s.send("quit\n");
+    EXPECT_TRUE(s.finish().exitedWith(0));
+  }
+}
+
+// The table's pages are written when "memory" makes it, before "pong".
+TEST(Protocol2, TheTableIsMadeReadyBeforePong) {
+  Protocol2Session s;
+  ASSERT_TRUE(s.started());
+  s.send("xboard\nprotover 2\nmemory 64\nping 1\n");
+  s.waitFor("pong 1");
+  EXPECT_GE(residentKilobytes(s.pid()), 64 * 1024);
+  s.send("quit\n");
+  EXPECT_TRUE(s.finish().exitedWith(0));
 }
 
 }  // namespace

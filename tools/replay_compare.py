@@ -1,0 +1,330 @@
+#!/usr/bin/env python3
+"""Replays the same sessions through two engine binaries and compares what
+they print and write: standard output, standard error, the exit status, the
+game logs and every other file left in the working directory. Figures that
+are times (and the speeds made from them) are masked; everything else must
+match byte for byte.
+
+    tools/replay-compare.sh [-k] [-l] [-j JOBS] [-o NAME] OLD_ENGINE NEW_ENGINE
+
+Sessions: the fuzz corpora and regression inputs (tools/fuzz/corpus*,
+tools/fuzz/regressions*), read as the fuzzers read them, and the scripted
+sessions below, in every mode: console, the old xboard dialect, protocol 2
+(-x) and UCI. Each run gets a fresh temporary directory.
+
+A session is fed either as a whole file (the engine sees its input waiting
+at every poll, so its searches stop where the input says, at a node count)
+or step by step through a pipe, each step sent once the engine has printed
+what the step before waits for (so that searches run undisturbed to their
+fixed depth). Nothing depends on the clock: fixed depths everywhere, and
+protocol 2's inputs from the fuzz corpus get "sd 3" after "-x" and after
+every "new", as the fuzzer caps their depth, and /dev/urandom is read from a
+fixed file of random bytes.
+"""
+
+import argparse
+import concurrent.futures
+import difflib
+import os
+import re
+import select
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+TIMEOUT = 120.0
+
+# Time fields and what is computed from them, as each mode prints them.
+TIME_MASKS = [
+    # console and log: "n: NODES TIME" in the root-move lines
+    (re.compile(rb"(n: +\d+ +)\d+\.\d\d"), rb"\1T.TT"),
+    # the move summary "d: D s: S nps: N", the log's "nps: Nk", "eps: Nk"
+    (re.compile(rb"(nps: |eps: )\d+"), rb"\1N"),
+    # the old dialect's whisper "nps=Nk"
+    (re.compile(rb"(nps=)-?\d+k"), rb"\1Nk"),
+    # the log's book move "Book move - temps: 0.00"
+    (re.compile(rb"(temps: )\d+\.\d+"), rb"\1T.TT"),
+    # xboard thinking lines "DEPTH SCORE TIME NODES PV", also logged as "Move - ..."
+    (re.compile(rb"^((?:Move - )?-?\d+ -?\d+ )\d+( -?\d+)", re.M), rb"\1T\2"),
+    # "stat01: TIME NODES ..."
+    (re.compile(rb"^(stat01: )\d+", re.M), rb"\1T"),
+    # UCI: "info ... nps N ... time N ..."
+    (re.compile(rb"^(info .*?\bnps )\d+", re.M), rb"\1N"),
+    (re.compile(rb"^(info .*?\btime )\d+", re.M), rb"\1T"),
+    # the bench
+    (re.compile(rb"^time \d+\.\d\d s$", re.M), rb"time T s"),
+    (re.compile(rb"^nps \d+$", re.M), rb"nps N"),
+    (re.compile(rb"^(\d+ nodes )\d+( nps)$", re.M), rb"\1N\2"),
+]
+
+
+def mask(data):
+    for pattern, replacement in TIME_MASKS:
+        data = pattern.sub(replacement, data)
+    return data
+
+
+def masked_file(name):
+    base = os.path.basename(name)
+    return base.endswith((".stdout", ".stderr")) or re.fullmatch(r"game\.\d+", base) is not None
+
+
+class Run:
+    """One start of the engine: its arguments and its input, either a whole
+    text (steps=None) or a list of (text, pattern): send the text, then wait
+    until standard output matches the pattern (None: do not wait)."""
+
+    def __init__(self, args=(), text=b"", steps=None):
+        self.args = list(args)
+        self.text = text
+        self.steps = steps
+
+
+class Session:
+    """Runs one after the other in one directory that starts with `files`."""
+
+    def __init__(self, name, runs, files=None):
+        self.name = name
+        self.runs = runs
+        self.files = files or {}
+
+
+def fed(text):
+    return text.encode() if isinstance(text, str) else text
+
+
+def run_whole(engine, run, directory, input_path):
+    with open(input_path, "wb") as f:
+        f.write(fed(run.text))
+    with open(input_path, "rb") as stdin:
+        try:
+            p = subprocess.run([engine] + run.args, cwd=directory, stdin=stdin,
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=TIMEOUT)
+            return p.stdout, p.stderr, "exit %d" % p.returncode
+        except subprocess.TimeoutExpired as e:
+            return e.stdout or b"", e.stderr or b"", "killed after %d s" % TIMEOUT
+
+
+def run_steps(engine, run, directory):
+    p = subprocess.Popen([engine] + run.args, cwd=directory, stdin=subprocess.PIPE,
+                         stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    out, err = bytearray(), bytearray()
+    status = None
+    deadline = time.monotonic() + TIMEOUT
+    streams = {p.stdout.fileno(): out, p.stderr.fileno(): err}
+
+    def pump(wait):
+        ready, _, _ = select.select(list(streams), [], [], wait)
+        for fd in ready:
+            chunk = os.read(fd, 65536)
+            if chunk:
+                streams[fd].extend(chunk)
+            else:
+                del streams[fd]
+
+    for text, pattern in run.steps:
+        try:
+            p.stdin.write(fed(text))
+            p.stdin.flush()
+        except BrokenPipeError:
+            break
+        if pattern is None:
+            continue
+        start = len(out)
+        regex = re.compile(fed(pattern), re.M)
+        while not regex.search(bytes(out[start:])):
+            if time.monotonic() > deadline or not streams:
+                status = "no %r before the end" % pattern
+                break
+            pump(0.05)
+        if status:
+            break
+    try:
+        p.stdin.close()
+    except BrokenPipeError:
+        pass
+    while streams and time.monotonic() < deadline:
+        pump(0.05)
+    try:
+        code = p.wait(max(0.0, deadline - time.monotonic()))
+    except subprocess.TimeoutExpired:
+        p.kill()
+        code = p.wait()
+        status = status or "killed after %d s" % TIMEOUT
+    for fd in list(streams):
+        pump(0)
+    p.stdout.close()
+    p.stderr.close()
+    return bytes(out), bytes(err), (status + ", " if status else "") + "exit %d" % code
+
+
+def play(engine, session, where):
+    """Runs the session into WHERE: DIR/ is the engine's working directory,
+    N.stdout, N.stderr and N.status what run N printed and how it ended."""
+    directory = os.path.join(where, "dir")
+    os.makedirs(directory)
+    for name, content in session.files.items():
+        path = os.path.join(directory, name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as f:
+            f.write(content)
+    for n, run in enumerate(session.runs, 1):
+        if run.steps is None:
+            out, err, status = run_whole(engine, run, directory, os.path.join(where, "%d.input" % n))
+        else:
+            out, err, status = run_steps(engine, run, directory)
+        for suffix, data in (("stdout", out), ("stderr", err), ("status", status.encode() + b"\n")):
+            with open(os.path.join(where, "%d.%s" % (n, suffix)), "wb") as f:
+                f.write(data)
+
+
+def tree(where):
+    files = {}
+    for base, _, names in os.walk(where):
+        for name in names:
+            path = os.path.join(base, name)
+            with open(path, "rb") as f:
+                data = f.read()
+            files[os.path.relpath(path, where)] = mask(data) if masked_file(name) else data
+    return files
+
+
+def differences(old_where, new_where, limit=12):
+    old, new = tree(old_where), tree(new_where)
+    report = []
+    for name in sorted(set(old) | set(new)):
+        if name not in old:
+            report.append("  only NEW wrote %s" % name)
+        elif name not in new:
+            report.append("  only OLD wrote %s" % name)
+        elif old[name] != new[name]:
+            report.append("  %s differs:" % name)
+            lines = difflib.unified_diff(old[name].decode("latin-1").splitlines(),
+                                         new[name].decode("latin-1").splitlines(),
+                                         "OLD", "NEW", n=1, lineterm="")
+            for i, line in enumerate(lines):
+                if i >= limit:
+                    report.append("    ...")
+                    break
+                report.append("    " + line[:200])
+    return report
+
+
+# ---------------------------------------------------------------- the fuzz corpora
+
+SEPARATOR = b"%%%\n"
+PROTOCOL2_MARK = b"-x\n"
+
+
+def random_bytes(size=1 << 20):
+    import random
+    generator = random.Random(19)
+    return bytes(generator.getrandbits(8) for _ in range(size))
+
+
+def fuzz_session(path, uci):
+    """The input as the fuzzer reads it: "pos %%% src %%% tokens", tokens
+    after "-x\\n" are protocol 2's lines, and the UCI target's follow "uci"."""
+    with open(path, "rb") as f:
+        data = f.read()
+    files = {}
+    parts = data.split(SEPARATOR, 2)
+    if len(parts) >= 2:
+        files["pos"] = parts[0]
+    if len(parts) == 3:
+        files["src"] = parts[1]
+    tokens = parts[-1]
+    # /dev/urandom would differ from run to run: a fixed file of random bytes instead.
+    if b"/dev/urandom" in tokens:
+        tokens = tokens.replace(b"/dev/urandom", b"urandom")
+        files["urandom"] = random_bytes()
+    args = []
+    if uci:
+        tokens = b"uci\n" + tokens
+    elif tokens.startswith(PROTOCOL2_MARK):
+        args = ["-x"]
+        lines = tokens[len(PROTOCOL2_MARK):].split(b"\n")
+        capped = [b"sd 3"]
+        for line in lines:
+            capped.append(line)
+            if line.strip() == b"new":
+                capped.append(b"sd 3")
+        tokens = b"\n".join(capped)
+    name = os.path.relpath(path, os.path.join(ROOT, "tools", "fuzz")).replace("/", "-")
+    return Session("fuzz-" + name, [Run(args, tokens)], files)
+
+
+def fuzz_sessions():
+    sessions = []
+    fuzz = os.path.join(ROOT, "tools", "fuzz")
+    for folder in sorted(os.listdir(fuzz)):
+        path = os.path.join(fuzz, folder)
+        if os.path.isdir(path) and folder.startswith(("corpus", "regressions")):
+            for name in sorted(os.listdir(path)):
+                sessions.append(fuzz_session(os.path.join(path, name), folder.endswith("-uci")))
+    return sessions
+
+
+# ---------------------------------------------------------------- scripted sessions
+
+def repository_file(name):
+    with open(os.path.join(ROOT, name), "rb") as f:
+        return f.read()
+
+
+def scripted_sessions():
+    from replay_sessions import sessions
+    return sessions(Run, Session, repository_file)
+
+
+def main():
+    parser = argparse.ArgumentParser(description="Replays sessions through two engines and compares them.")
+    parser.add_argument("old")
+    parser.add_argument("new")
+    parser.add_argument("-k", "--keep", action="store_true", help="keep the temporary directory")
+    parser.add_argument("-l", "--list", action="store_true", help="name every session and its result")
+    parser.add_argument("-o", "--only", help="only the sessions whose name contains this")
+    parser.add_argument("-j", "--jobs", type=int, default=os.cpu_count() or 2)
+    options = parser.parse_args()
+    engines = {"old": os.path.abspath(options.old), "new": os.path.abspath(options.new)}
+    for side, engine in engines.items():
+        if not os.access(engine, os.X_OK):
+            print("replay-compare: %s engine %s is not executable" % (side, engine), file=sys.stderr)
+            return 2
+
+    sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+    sessions = fuzz_sessions() + scripted_sessions()
+    if options.only:
+        sessions = [s for s in sessions if options.only in s.name]
+    work = tempfile.mkdtemp(prefix="zerdo-replay-", dir=os.environ.get("TMPDIR"))
+
+    def one(session):
+        for side in ("old", "new"):
+            play(engines[side], session, os.path.join(work, side, session.name))
+        return differences(os.path.join(work, "old", session.name), os.path.join(work, "new", session.name))
+
+    differing = 0
+    with concurrent.futures.ThreadPoolExecutor(max(1, options.jobs)) as pool:
+        for session, report in zip(sessions, pool.map(one, sessions)):
+            if report:
+                differing += 1
+                print("%s: DIFFERENT" % session.name)
+                print("\n".join(report))
+            elif options.list:
+                print("%s: identical" % session.name)
+    if differing:
+        print("replay-compare: %d of %d sessions differ" % (differing, len(sessions)))
+    else:
+        print("replay-compare: all %d sessions identical" % len(sessions))
+    if options.keep:
+        print("replay-compare: kept %s" % work)
+    else:
+        shutil.rmtree(work, ignore_errors=True)
+    return 1 if differing else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
