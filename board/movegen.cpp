@@ -193,3 +193,11 @@ void removeIllegalMoves(Position& pos, MoveList& list, int ply, int side) {
   }
   list.count = kept;
 }
+
+void generateLegalMoves(Position& pos, int ply, int side, MoveList& list) {
+  list.count = 0;
+  list.current = 0;
+  generateCaptures(pos, ply, side, list);
+  generateQuietMoves(pos, ply, side, list);
+  removeIllegalMoves(pos, list, ply, side);
+}

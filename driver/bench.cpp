@@ -67,12 +67,13 @@ int runBench(int depth, bool engineTotalLine) {
     }
     clearSearchStack(w);
     clearTranspositionTable();
-    int score = think(w, side);
+    static SearchResult result;
+    result = think(w, side);
     char pv[PV_TEXT_SIZE];
-    pvToText(pv, w.pvTable[1], 1, w.pvEnd[1]);
-    std::printf("%2d depth %d score %d nodes %lld pv %s\n", number, w.searchDepth, score,
-                (long long)w.nodeCount, pv);
-    totalNodes += w.nodeCount;
+    pvToText(pv, result.line, 1, result.lineEnd);
+    std::printf("%2d depth %d score %d nodes %lld pv %s\n", number, result.depth, result.score,
+                (long long)result.nodes, pv);
+    totalNodes += result.nodes;
   }
   int64_t centiseconds = readClock() - start;
   long long nps = centiseconds > 0 ? totalNodes * 100 / centiseconds : 0;

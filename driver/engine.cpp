@@ -66,7 +66,7 @@ void onInterruptSignal(int) { abortSearch = 1; }
 
 void startNewPosition() { clearSearchStack(engine.search); }
 
-int32_t engineThink(int side) {
+bool engineThink(int side, SearchResult& result) {
   SearchWorker& w = engine.search;
   if (w.limits.useBook) {
     clearSearchStatistics(w);
@@ -78,11 +78,13 @@ int32_t engineThink(int side) {
       // Reports after the move, and a search stopped before its first root
       // move, show the book's move at the head of the line.
       w.pvTable[1][1] = engine.bookChoice.move;
-      return BOOK_MOVE_RESULT;
+      readSearchResult(w, engine.position, side, result);
+      return true;
     }
   }
   w.pos = engine.position;
-  return think(w, side);
+  result = think(w, side);
+  return false;
 }
 
 void announceMove(const char* moveText) {

@@ -3,6 +3,7 @@
 
 #include "board/board.h"
 #include "book/book.h"
+#include "search/root.h"
 #include "search/worker.h"
 
 // The engine the start-up owns and the front ends call: the game's position,
@@ -16,11 +17,11 @@ struct Engine {
 extern Engine engine;
 
 // The engine's move for side in the game's position within engine.search's
-// limits: the book's (BOOK_MOVE_RESULT, the choice in engine.bookChoice and
-// at the head of the search's line) when the limits allow it, else the
-// search's (its score). A book move leaves the search's other figures as the
-// last search left them.
-int32_t engineThink(int side);
+// limits, into result: the book's when the limits allow it (true; the choice
+// is in engine.bookChoice), else the search's. A book move stands at the
+// head of the search's line; the other figures of its result are those the
+// last search left.
+bool engineThink(int side, SearchResult& result);
 // A position set up anew in the game (a new game, a set-up, a cleared
 // board): the search starts it with an empty per-ply stack.
 void startNewPosition();

@@ -52,29 +52,28 @@ inline int elapsedSinceSearchStart() { return (int)searchElapsed(engine.search);
 
 // Prints the move's report lines; returns the whole seconds of the search
 // (at least 1) on which the speed figures are based.
-int reportEngineMove(int result) {
+int reportEngineMove(bool fromBook, const SearchResult& result) {
   char pv[PV_TEXT_SIZE];
-  pvToText(pv, engine.search.pvTable[1], 1, engine.search.pvEnd[1]);
+  pvToText(pv, result.line, 1, result.lineEnd);
   int elapsed = elapsedSinceSearchStart();
   int seconds = elapsed / 100 > 1 ? elapsed / 100 : 1;
-  int score = engine.search.pvTable[1][1].score;
+  int score = result.score;
   if (xboardMode) {
-    if (result == BOOK_MOVE_RESULT) {
+    if (fromBook) {
       char bookText[BOOK_TEXT_SIZE];
       bookCandidatesToText(engine.bookChoice, bookText);
-      std::printf("%d %d %d %d %s\n", engine.search.searchDepth, 0, elapsedSinceSearchStart(), 0, bookText);
+      std::printf("%d %d %d %d %s\n", result.depth, 0, elapsedSinceSearchStart(), 0, bookText);
       logLine(gameLog, "Book move - temps: %4.2f %s", (double)elapsedSinceSearchStart(), bookText);
       if (whisperEnabled) {
         bookCandidatesToText(engine.bookChoice, bookText);
         std::printf("tellics whisper %s\n", bookText);
       }
     } else {
-      long long nodes = engine.search.nodeCount;
-      std::printf("%d %d %d %lld %s\n", engine.search.searchDepth, score, elapsedSinceSearchStart(), nodes, pv);
-      logLine(gameLog, "Move - %d %d %d %lld %s", engine.search.searchDepth, score, elapsedSinceSearchStart(),
-              nodes, pv);
+      long long nodes = result.nodes;
+      std::printf("%d %d %d %lld %s\n", result.depth, score, elapsedSinceSearchStart(), nodes, pv);
+      logLine(gameLog, "Move - %d %d %d %lld %s", result.depth, score, elapsedSinceSearchStart(), nodes, pv);
       if (whisperEnabled)
-        std::printf("tellics whisper ply=%d; eval=%7.2f; nps=%lldk\n", engine.search.searchDepth, score * 0.01,
+        std::printf("tellics whisper ply=%d; eval=%7.2f; nps=%lldk\n", result.depth, score * 0.01,
                     nodes / seconds / 1000);
     }
     return seconds;
@@ -82,16 +81,17 @@ int reportEngineMove(int result) {
   elapsed = elapsedSinceSearchStart();
   int whole = elapsed / 100;
   ownTime -= whole * 100;
-  long long nps = engine.search.nodeCount / (whole > 1 ? whole : 1);
-  std::printf("\n\nd: %d s: %7.2f nps: %lld c: %s\n", engine.search.searchDepth, score * 0.01, nps, pv);
-  logLine(gameLog, "d: %d s: %3.2f nps: %lld c: %s\n", engine.search.searchDepth, score * 0.01, nps, pv);
+  long long nps = result.nodes / (whole > 1 ? whole : 1);
+  std::printf("\n\nd: %d s: %7.2f nps: %lld c: %s\n", result.depth, score * 0.01, nps, pv);
+  logLine(gameLog, "d: %d s: %3.2f nps: %lld c: %s\n", result.depth, score * 0.01, nps, pv);
   return seconds;
 }
 
-void logStatistics(int seconds) {
-  logLine(gameLog, "\n\nTransposition hits: %d, collisions: %d\n", engine.search.hashHits, engine.search.hashCollisions);
+void logStatistics(const SearchResult& result, int seconds) {
+  logLine(gameLog, "\n\nTransposition hits: %d, collisions: %d\n", engine.search.hashHits,
+          engine.search.hashCollisions);
   logLine(gameLog, "Refutation: %d\n", engine.search.cutoffCount);
-  logLine(gameLog, "nps: %lldk", (long long)(engine.search.nodeCount / seconds / 1000));
+  logLine(gameLog, "nps: %lldk", (long long)(result.nodes / seconds / 1000));
   logLine(gameLog, "eps: %dk", engine.search.evaluationCount / seconds / 1000);
 }
 
@@ -130,16 +130,17 @@ bool engineTurn(const char* token, char* replyText) {
   logLine(gameLog, "%s", "");
   setClassicSearchLimits();
   engine.search.searchStartTime = engine.search.limits.clock();
-  int result = engineThink(sideToMove);
+  static SearchResult result;
+  bool fromBook = engineThink(sideToMove, result);
   if (analyzeMode) {
     engineToMove = !engineToMove;
     return true;
   }
-  ScoredMove best = engine.search.pvTable[1][1];
-  int seconds = reportEngineMove(result);
+  ScoredMove best = result.best;
+  int seconds = reportEngineMove(fromBook, result);
   playGameMove(engine.position, best, sideToMove);
   sideToMove = 1 - sideToMove;
-  logStatistics(seconds);
+  logStatistics(result, seconds);
   moveToAnnouncedText(best, replyText);
   logLine(gameLog, "My move: %s", replyText);
   char research[64];

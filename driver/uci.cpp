@@ -203,14 +203,11 @@ int64_t elapsedMilliseconds() {
 
 void logOutput(const char* text) { logLine(gameLog, "%s", text); }
 
-// One info line about the best line of engine.search.pvTable row 1.
-void printBestLine(int depth, int score, const char* bound) {
-  static LegalVariation line;
-  legalBestLine(engine.position, go.side, engine.search.pvTable[1], engine.search.pvEnd[1], line);
+// One info line about a legal best line.
+void printBestLine(int depth, int score, const char* bound, int64_t nodes, const LegalVariation& line) {
   char scoreWords[32];
   scoreText(score, line.length, line.endsInMate, scoreWords, sizeof scoreWords);
   int64_t elapsed = elapsedMilliseconds();
-  int64_t nodes = engine.search.nodeCount;
   int64_t nps = nodes * 1000 / (elapsed > 0 ? elapsed : 1);
   char text[OUTPUT_SIZE];
   int used = std::snprintf(text, sizeof text,
@@ -227,6 +224,13 @@ void printBestLine(int depth, int score, const char* bound) {
   }
   printLine(text);
   logOutput(text);
+}
+
+// The same for the search's best line now, walked from the root.
+void printCurrentBestLine(int depth, int score, const char* bound) {
+  static LegalVariation line;
+  legalBestLine(engine.position, go.side, engine.search.pvTable[1], engine.search.pvEnd[1], line);
+  printBestLine(depth, score, bound, engine.search.nodeCount, line);
 }
 
 // ---------------------------------------------------------------- input during a search
@@ -307,14 +311,14 @@ void onNewBestLine(int depth) {
   go.lineDepth = depth;
   go.lineScore = score;
   go.lineBound = bound;
-  printBestLine(depth, score, bound);
+  printCurrentBestLine(depth, score, bound);
 }
 
 void onFailLow(int depth, ScoredMove) {
   go.lineDepth = depth;
   go.lineScore = engine.search.root_score;
   go.lineBound = " upperbound";
-  if (go.haveLine) printBestLine(depth, engine.search.root_score, " upperbound");
+  if (go.haveLine) printCurrentBestLine(depth, engine.search.root_score, " upperbound");
 }
 
 // Every 256 nodes: whatever has arrived is read, line by line.
@@ -482,13 +486,13 @@ void goCommand(char** words, int count, int64_t readTime) {
   for (int i = 0; i < namedCount; i++) engine.search.limits.rootMoves[i] = named[i];
   engine.search.limits.useBook = options.ownBook && !engine.search.limits.infinite && namedCount == 0 && mate == 0;
 
-  int result = engineThink(side);
+  static SearchResult result;
+  bool fromBook = engineThink(side, result);
   waitForStopOrPonderHit();
 
-  MoveList& root = engine.search.moveLists[1];
-  Move best = engine.search.pvTable[1][1].move;
+  Move best = result.best.move;
   Move ponderMove = 0;
-  if (result == BOOK_MOVE_RESULT) {
+  if (fromBook) {
     char text[OUTPUT_SIZE];
     std::strcpy(text, "info string ");
     bookCandidatesToText(engine.bookChoice, text + std::strlen(text));
@@ -498,20 +502,16 @@ void goCommand(char** words, int count, int64_t readTime) {
     uciMoveText(best, name);
     printLinef("info depth 0 score cp 0 nodes 0 time %" PRId64 " pv %s", elapsedMilliseconds(), name);
   } else {
-    bool legalBest = false;
-    for (int i = 0; i < root.count; i++) legalBest |= root.moves[i].move == best;
-    if (!go.haveLine || !legalBest) {
+    if (!go.haveLine || !result.bestIsRootMove) {
       // Stopped before any root move was searched: the first in the search's order.
-      best = root.count > 0 ? root.moves[0].move : legal.moves[0].move;
+      best = result.rootMoveCount > 0 ? result.firstRootMove.move : legal.moves[0].move;
       char name[8];
       uciMoveText(best, name);
-      printLinef("info depth 0 score cp 0 nodes %" PRId64 " time %" PRId64 " pv %s", (int64_t)engine.search.nodeCount,
+      printLinef("info depth 0 score cp 0 nodes %" PRId64 " time %" PRId64 " pv %s", result.nodes,
                  elapsedMilliseconds(), name);
     } else {
-      printBestLine(go.lineDepth, go.lineScore, go.lineBound);
-      static LegalVariation line;
-      legalBestLine(engine.position, side, engine.search.pvTable[1], engine.search.pvEnd[1], line);
-      if (line.length >= 2) ponderMove = line.moves[1].move;
+      printBestLine(go.lineDepth, go.lineScore, go.lineBound, result.nodes, result.variation);
+      ponderMove = result.ponder;
     }
   }
   printBestMove(best, ponderMove);

@@ -182,9 +182,9 @@ void engineTurnIfDue() {
     return;
   }
   logBoard(engine.position, gameLog);
-  Protocol2SearchEnd end = searchEngineMove(sideToMove, state.lineArrival, state.bookEnabled);
+  ScoredMove best;
+  Protocol2SearchEnd end = searchEngineMove(sideToMove, state.lineArrival, state.bookEnabled, best);
   if (end == SearchStoppedByLine) return;  // a "force", "new", "quit"... came first
-  ScoredMove best = engine.search.pvTable[1][1];
   char text[8];
   moveToCoordinateText(best, text);
   playGameMove(engine.position, best, sideToMove);

@@ -190,18 +190,19 @@ void startSession(int side, bool analysing, int64_t startTime) {
 }
 
 // The best move must be a legal move of this position: a search stopped
-// before its first root move was done leaves the table's row as it was.
-void makeBestMoveLegal(int side) {
-  MoveList& list = rootList();
-  for (int i = 0; i < list.count; i++)
-    if (list.moves[i].move == engine.search.pvTable[1][1].move) return;
+// before its first root move was done leaves the table's row as it was. The
+// move played goes to the head of the search's line, where the next search
+// stopped as early finds it.
+void makeBestMoveLegal(int side, SearchResult& result) {
+  if (result.bestIsRootMove) return;
   ScoredMove legal;
-  if (findLegalMove(engine.position, engine.search.pvTable[1][1].move, 1, side, legal)) {
+  if (findLegalMove(engine.position, result.best.move, 1, side, legal)) {
     engine.search.pvTable[1][1] = legal;
-    return;
+  } else {
+    if (result.rootMoveCount > 0) engine.search.pvTable[1][1] = result.firstRootMove;
+    engine.search.pvEnd[1] = 1;
   }
-  if (list.count > 0) engine.search.pvTable[1][1] = list.moves[0];
-  engine.search.pvEnd[1] = 1;
+  readSearchResult(engine.search, engine.position, side, result);
 }
 
 }  // namespace
@@ -228,7 +229,7 @@ void computeProtocol2Allotment(int gamePly, int64_t& allotted, int64_t& maximum)
   maximum = cap > allotted ? cap : allotted;
 }
 
-Protocol2SearchEnd searchEngineMove(int side, int64_t moveStart, bool useBook) {
+Protocol2SearchEnd searchEngineMove(int side, int64_t moveStart, bool useBook, ScoredMove& best) {
   startSession(side, false, moveStart);
   int64_t allotted, maximum;
   computeProtocol2Allotment(engine.position.gamePly, allotted, maximum);
@@ -238,14 +239,14 @@ Protocol2SearchEnd searchEngineMove(int side, int64_t moveStart, bool useBook) {
   int32_t cap = searchDepthCap();
   if (cap > 0 && (engine.search.limits.depthLimit == 0 || engine.search.limits.depthLimit > cap)) engine.search.limits.depthLimit = cap;
   engine.search.limits.useBook = useBook;
-  int result = engineThink(side);
+  static SearchResult result;
+  bool fromBook = engineThink(side, result);
   if (session.stop == StoppedByLine) return SearchStoppedByLine;
-  if (result != BOOK_MOVE_RESULT) {
-    makeBestMoveLegal(side);  // a book move is a legal move already
-    LegalLine line;
-    walkBestLine(side, line);
-    if (line.second) moveToAnnouncedText(ScoredMove{line.second, 0}, expectedReply);
+  if (!fromBook) {
+    makeBestMoveLegal(side, result);  // a book move is a legal move already
+    if (result.ponder) moveToAnnouncedText(ScoredMove{result.ponder, 0}, expectedReply);
   }
+  best = result.best;
   return session.stop == StoppedForMoveNow ? SearchMovedNow : SearchRanOut;
 }
 
@@ -255,7 +256,8 @@ Protocol2SearchEnd analysePosition(int side) {
   engine.search.limits.allottedTime = NO_TIME_LIMIT;
   engine.search.limits.useBook = false;
   engine.search.limits.depthLimit = searchDepthCap();
-  engineThink(side);
+  static SearchResult result;
+  engineThink(side, result);
   return session.stop == StoppedByLine ? SearchStoppedByLine : SearchRanOut;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 
+#include "board/types.h"
+
 // The searches of the protocol-2 front end (driver/xboard2): the engine's
 // move and analysis, timed by a monotonic wall clock, with the protocol's
 // thinking lines and the input that arrives meanwhile.
@@ -30,10 +32,9 @@ enum Protocol2SearchEnd {
 // What a line read while the engine searches asks of the search.
 enum LineDuringSearch { LineHandled, LineMoveNow, LineStops, LineWaits };
 
-// The engine's move for the side to move, its clock started at moveStart.
-// engine.search.pvTable row 1 column 1 holds a legal move of the position afterwards
-// unless a line stopped the search.
-Protocol2SearchEnd searchEngineMove(int side, int64_t moveStart, bool useBook);
+// The engine's move for the side to move, its clock started at moveStart:
+// best receives a legal move of the position unless a line stopped the search.
+Protocol2SearchEnd searchEngineMove(int side, int64_t moveStart, bool useBook, ScoredMove& best);
 // Searches the position without limit until a line stops it or the search ends.
 Protocol2SearchEnd analysePosition(int side);
 // The line that stopped the last search, taken once; false when none is kept.

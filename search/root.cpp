@@ -115,7 +115,23 @@ void clearSearchStatistics(SearchWorker& w) {
   w.pvsresearch = 0;
 }
 
-int32_t think(SearchWorker& w, int side) {
+void readSearchResult(const SearchWorker& w, Position& root, int side, SearchResult& result) {
+  result.best = w.pvTable[1][1];
+  result.score = w.pvTable[1][1].score;
+  result.depth = w.searchDepth;
+  result.nodes = w.nodeCount;
+  for (int column = 0; column < MAX_PLY; column++) result.line[column] = w.pvTable[1][column];
+  result.lineEnd = w.pvEnd[1];
+  legalBestLine(root, side, result.line, result.lineEnd, result.variation);
+  result.ponder = result.variation.length >= 2 ? result.variation.moves[1].move : 0;
+  const MoveList& list = w.moveLists[1];
+  result.rootMoveCount = list.count;
+  result.firstRootMove = list.count > 0 ? list.moves[0] : ScoredMove{0, 0};
+  result.bestIsRootMove = false;
+  for (int i = 0; i < list.count; i++) result.bestIsRootMove |= list.moves[i].move == result.best.move;
+}
+
+SearchResult think(SearchWorker& w, int side) {
   clearSearchStatistics(w);
 
   MoveList& list = rootList(w);
@@ -190,5 +206,7 @@ int32_t think(SearchWorker& w, int side) {
   }
   if (abortSearch) logLine(gameLog, "Abort est a true");
   w.searchDepth--;
-  return w.pvTable[1][1].score;
+  SearchResult result;
+  readSearchResult(w, w.pos, side, result);
+  return result;
 }

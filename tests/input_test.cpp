@@ -237,7 +237,8 @@ class InterruptedSearchTest : public ::testing::Test {
     inputUseText(nullptr, 0);
   }
   void runThink() {
-    engineThink(1);
+    static SearchResult result;
+    engineThink(1, result);
     log = readGameLog();
   }
   // The "." status line: depth, score, centiseconds, nodes and the variation.

@@ -391,7 +391,7 @@ class ThinkTest : public SearchTest {
     worker.hooks.mateFound = reportMate;
     reports.clear();
   }
-  int runThink(int side) { return think(worker, side); }
+  int runThink(int side) { return think(worker, side).score; }
   bool reportedLineAtDepth(int depth) const {
     return reports.find("line " + std::to_string(depth) + "\n") != std::string::npos;
   }
