@@ -29,7 +29,7 @@ constexpr SideLayout blackLayout = {
     &Position::blackOccupied, &Position::blackTypeCount, &Position::blackPieceCount, &Position::blackMaterial,
     &Position::blackKingSquare, &Position::blackEpSquare};
 
-inline void setOccupancy(Position& pos, int s) {
+inline void setOccupancy(Position& __restrict pos, int s) {
   const SquareBits& b = squareBits[s];
   pos.occupied |= b.normal;
   pos.occupiedRot90 |= b.rot90;
@@ -37,7 +37,7 @@ inline void setOccupancy(Position& pos, int s) {
   pos.occupiedRotA8H1 |= b.rotA8H1;
 }
 
-inline void clearOccupancy(Position& pos, int s) {
+inline void clearOccupancy(Position& __restrict pos, int s) {
   const SquareBits& b = squareBits[s];
   pos.occupied &= ~b.normal;
   pos.occupiedRot90 &= ~b.rot90;
@@ -45,7 +45,7 @@ inline void clearOccupancy(Position& pos, int s) {
   pos.occupiedRotA8H1 &= ~b.rotA8H1;
 }
 
-inline void moveOccupancy(Position& pos, int from, int to) {
+inline void moveOccupancy(Position& __restrict pos, int from, int to) {
   const SquareBits& f = squareBits[from];
   const SquareBits& t = squareBits[to];
   pos.occupied = (pos.occupied & ~f.normal) | t.normal;
@@ -72,7 +72,7 @@ inline bool castlingRookSquares(int kingFrom, int kingTo, int& rookFrom, int& ro
 }
 
 template <bool white>
-void makeMoveFor(Position& pos, int ply, const ScoredMove& sm) {
+void makeMoveFor(Position& __restrict pos, int ply, const ScoredMove& sm) {
   constexpr const SideLayout& own = white ? whiteLayout : blackLayout;
   constexpr const SideLayout& other = white ? blackLayout : whiteLayout;
   const int colour = white ? 0 : 1;  // key colour of the mover
@@ -199,7 +199,7 @@ void makeMoveFor(Position& pos, int ply, const ScoredMove& sm) {
 }
 
 template <bool white>
-void unmakeMoveFor(Position& pos, const ScoredMove& sm) {
+void unmakeMoveFor(Position& __restrict pos, const ScoredMove& sm) {
   constexpr const SideLayout& own = white ? whiteLayout : blackLayout;
   constexpr const SideLayout& other = white ? blackLayout : whiteLayout;
   const int sign = white ? 1 : -1;

@@ -89,51 +89,51 @@ inline int twoBitCount(Bitboard b) { return (b != 0) + ((b & (b - 1)) != 0); }
 
 }  // namespace
 
-int32_t openFilePenalty(const PawnCache& cache, int kf) {
+int32_t openFilePenalty(const PawnEntry& pawns, int kf) {
   int32_t v = 0;
   for (int i = kf; i <= kf + 2; i++)
-    if (cache.whiteRearPawnRow[i] == 0 && cache.blackRearPawnRow[i] == 7) v -= 10;
+    if (pawns.whiteRearRow[i] == 0 && pawns.blackRearRow[i] == 7) v -= 10;
   return v;
 }
 
-int32_t whiteShelter(const PawnCache& cache, int i) {
-  return shelterValue[whiteOwnClass[cache.whiteRearPawnRow[i]]][whiteEnemyClass[cache.blackRearPawnRow[i]]];
+int32_t whiteShelter(const PawnEntry& pawns, int i) {
+  return shelterValue[whiteOwnClass[pawns.whiteRearRow[i]]][whiteEnemyClass[pawns.blackRearRow[i]]];
 }
 
-int32_t blackShelter(const PawnCache& cache, int i) {
-  return shelterValue[blackOwnClass[cache.blackRearPawnRow[i]]][blackEnemyClass[cache.whiteRearPawnRow[i]]];
+int32_t blackShelter(const PawnEntry& pawns, int i) {
+  return shelterValue[blackOwnClass[pawns.blackRearRow[i]]][blackEnemyClass[pawns.whiteRearRow[i]]];
 }
 
-int32_t whiteKingSafety(const Position& pos, const PawnCache& cache) {
-  const int8_t* whiteRearPawnRow = cache.whiteRearPawnRow;
+int32_t whiteKingSafety(const Position& pos, const PawnEntry& pawns) {
+  const int8_t* whiteRearPawnRow = pawns.whiteRearRow;
   int sq = pos.whiteKingSquare;
   int kf = sq & 7;
   int32_t v = kingMiddleTable[sq];
   if (kf <= 2) {
-    v += whiteShelter(cache, 1) + whiteShelter(cache, 2) + whiteShelter(cache, 3) / 2;
+    v += whiteShelter(pawns, 1) + whiteShelter(pawns, 2) + whiteShelter(pawns, 3) / 2;
     if (whiteRearPawnRow[2] == 5 && pos.whiteTypeCount[BISHOP - 1] == 0) v -= 20;
   } else if (kf <= 4) {
-    v += openFilePenalty(cache, kf);
+    v += openFilePenalty(pawns, kf);
   } else {
-    v += whiteShelter(cache, 8) + whiteShelter(cache, 7) + whiteShelter(cache, 6) / 2;
+    v += whiteShelter(pawns, 8) + whiteShelter(pawns, 7) + whiteShelter(pawns, 6) / 2;
     // Any g-pawn at all here, where Black's side asks for one on g6.
     if (whiteRearPawnRow[7] != 0 && pos.whiteTypeCount[BISHOP - 1] == 0) v -= 20;
   }
   return v * pos.blackMaterial / 3100;
 }
 
-int32_t blackKingSafety(const Position& pos, const PawnCache& cache) {
-  const int8_t* blackRearPawnRow = cache.blackRearPawnRow;
+int32_t blackKingSafety(const Position& pos, const PawnEntry& pawns) {
+  const int8_t* blackRearPawnRow = pawns.blackRearRow;
   int sq = pos.blackKingSquare;
   int kf = sq & 7;
   int32_t v = kingMiddleTable[sq ^ 56];
   if (kf <= 2) {
-    v += blackShelter(cache, 1) + blackShelter(cache, 2) + blackShelter(cache, 3) / 2;
+    v += blackShelter(pawns, 1) + blackShelter(pawns, 2) + blackShelter(pawns, 3) / 2;
     if (blackRearPawnRow[2] == 2 && pos.blackTypeCount[BISHOP - 1] == 0) v -= 20;
   } else if (kf <= 4) {
-    v += openFilePenalty(cache, kf);
+    v += openFilePenalty(pawns, kf);
   } else {
-    v += blackShelter(cache, 8) + blackShelter(cache, 7) + blackShelter(cache, 6) / 2;
+    v += blackShelter(pawns, 8) + blackShelter(pawns, 7) + blackShelter(pawns, 6) / 2;
     if (blackRearPawnRow[7] == 2 && pos.blackTypeCount[BISHOP - 1] == 0) v -= 20;
   }
   return v * pos.whiteMaterial / 3100;

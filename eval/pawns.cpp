@@ -9,22 +9,7 @@ const uint8_t kingFileGroup[8] = {0, 0, 0, 1, 2, 3, 3, 3};
 
 namespace {
 
-const int8_t noSummaryYet[10] = {};
-
 inline int lowestSquare(Bitboard b) { return lowestBit(b); }
-
-// Multiplicative hash of the two bitboards: the key itself is compared whole.
-inline uint32_t pawnSlot(Bitboard whitePawns, Bitboard blackPawns) {
-  if (sizeof(void*) == 8) {
-    uint64_t h = whitePawns * 0x9E3779B97F4A7C15ULL ^ blackPawns * 0xC2B2AE3D27D4EB4FULL;
-    return (uint32_t)(h >> 40) & (PAWN_CACHE_SIZE - 1);
-  }
-  // Each board folded to 32 bits first: 64-bit products are dear in the 32-bit build.
-  uint32_t white = (uint32_t)whitePawns ^ (uint32_t)(whitePawns >> 32);
-  uint32_t black = (uint32_t)blackPawns ^ (uint32_t)(blackPawns >> 32);
-  uint32_t h = white * 0x9E3779B1u ^ (black + 0x7F4A7C15u) * 0x85EBCA77u;
-  return (h >> 16) & (PAWN_CACHE_SIZE - 1);
-}
 
 // The pawn loops of the evaluation (the eight-pawn terms stay outside, read
 // from the type counts); whiteRearPawnRow and blackRearPawnRow hold the
@@ -58,9 +43,9 @@ int32_t pawnTerms(const int8_t* whiteRearPawnRow, const int8_t* blackRearPawnRow
   return s;
 }
 
-// Out of line: the rare case, which needs many registers, stays off the hit's path.
-__attribute__((noinline)) void computeEntry(PawnCache& cache, PawnEntry& e, Bitboard whitePawns,
-                                           Bitboard blackPawns) {
+}  // namespace
+
+void computePawnEntry(PawnEntry& e, Bitboard whitePawns, Bitboard blackPawns) {
   // Rearmost pawn of each file, one mask per file rather than per pawn. The
   // extra bit on a8 (White) or h1 (Black) only decides an empty file and
   // gives exactly the empty-file value.
@@ -72,19 +57,17 @@ __attribute__((noinline)) void computeEntry(PawnCache& cache, PawnEntry& e, Bitb
     e.whiteRearRow[f + 1] = (int8_t)(highestBit(w) >> 3);
     e.blackRearRow[f + 1] = (int8_t)(lowestBit(b) >> 3);
   }
-  cache.whiteRearPawnRow = e.whiteRearRow;
-  cache.blackRearPawnRow = e.blackRearRow;
   const int8_t* whiteRearPawnRow = e.whiteRearRow;
   const int8_t* blackRearPawnRow = e.blackRearRow;
   e.notWhitePawns = ~whitePawns;
   e.notBlackPawns = ~blackPawns;
   e.score = pawnTerms(whiteRearPawnRow, blackRearPawnRow, whitePawns, blackPawns);
   // The shelter sums of whiteKingSafety and blackKingSafety, group by group.
-  int32_t whiteQueenSide = whiteShelter(cache, 1) + whiteShelter(cache, 2) + whiteShelter(cache, 3) / 2;
-  int32_t whiteKingSide = whiteShelter(cache, 8) + whiteShelter(cache, 7) + whiteShelter(cache, 6) / 2;
-  int32_t blackQueenSide = blackShelter(cache, 1) + blackShelter(cache, 2) + blackShelter(cache, 3) / 2;
-  int32_t blackKingSide = blackShelter(cache, 8) + blackShelter(cache, 7) + blackShelter(cache, 6) / 2;
-  int32_t openD = openFilePenalty(cache, 3), openE = openFilePenalty(cache, 4);
+  int32_t whiteQueenSide = whiteShelter(e, 1) + whiteShelter(e, 2) + whiteShelter(e, 3) / 2;
+  int32_t whiteKingSide = whiteShelter(e, 8) + whiteShelter(e, 7) + whiteShelter(e, 6) / 2;
+  int32_t blackQueenSide = blackShelter(e, 1) + blackShelter(e, 2) + blackShelter(e, 3) / 2;
+  int32_t blackKingSide = blackShelter(e, 8) + blackShelter(e, 7) + blackShelter(e, 6) / 2;
+  int32_t openD = openFilePenalty(e, 3), openE = openFilePenalty(e, 4);
   for (int noBishop = 0; noBishop < 2; noBishop++) {
     e.whiteKing[noBishop][0] =
         (int8_t)(whiteQueenSide - (noBishop && whiteRearPawnRow[2] == 5 ? 20 : 0));
@@ -106,20 +89,5 @@ __attribute__((noinline)) void computeEntry(PawnCache& cache, PawnEntry& e, Bitb
   e.blackPawnsOnDark = (uint8_t)popCount(blackPawns & darkSquares);
 }
 
-}  // namespace
+void clearPawnCache(PawnCache& cache) { std::memset(cache.entries, 0, sizeof cache.entries); }
 
-void clearPawnCache(PawnCache& cache) {
-  std::memset(cache.entries, 0, sizeof cache.entries);
-  cache.whiteRearPawnRow = cache.blackRearPawnRow = noSummaryYet;
-}
-
-const PawnEntry& pawnEntry(PawnCache& cache, Bitboard whitePawns, Bitboard blackPawns) {
-  PawnEntry& e = cache.entries[pawnSlot(whitePawns, blackPawns)];
-  if (e.notWhitePawns == ~whitePawns && e.notBlackPawns == ~blackPawns) {
-    cache.whiteRearPawnRow = e.whiteRearRow;
-    cache.blackRearPawnRow = e.blackRearRow;
-    return e;
-  }
-  computeEntry(cache, e, whitePawns, blackPawns);
-  return e;
-}

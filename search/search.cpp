@@ -12,11 +12,7 @@
 #include "search/timeman.h"
 #include "search/tt.h"
 
-void pollClockAndInput(SearchWorker& w) {
-  // Every node whose count ends in 255, as ever; and since the count can step
-  // by two (the evaluation counts too) and skip that residue for long, also
-  // whenever 256 nodes have gone by without a look.
-  if (w.nodeCount % 256 != 255 && w.nodeCount - w.lastPollNodeCount < 256) return;
+void lookAtClockAndInput(SearchWorker& w) {
   w.lastPollNodeCount = w.nodeCount;
   if (checkTime(w)) w.timeUp = true;
   if (w.limits.nodeLimit > 0 && w.nodeCount >= w.limits.nodeLimit) w.timeUp = true;

@@ -14,8 +14,16 @@ inline int32_t evaluateNode(SearchWorker& w) {
   return evaluate(w.pos, w.pawnCache);
 }
 
+// The clock, the node limit and the front end's input, now.
+void lookAtClockAndInput(SearchWorker& w);
 // Every 256 nodes: the clock, the node limit and the front end's input.
-void pollClockAndInput(SearchWorker& w);
+inline void pollClockAndInput(SearchWorker& w) {
+  // Every node whose count ends in 255, as ever; and since the count can step
+  // by two (the evaluation counts too) and skip that residue for long, also
+  // whenever 256 nodes have gone by without a look.
+  if (w.nodeCount % 256 != 255 && w.nodeCount - w.lastPollNodeCount < 256) return;
+  lookAtClockAndInput(w);
+}
 
 // The move searched at ply becomes the ply's line, followed by the child's line.
 inline void adoptChildLine(SearchWorker& w, int ply) {

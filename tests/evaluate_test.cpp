@@ -21,6 +21,9 @@
 
 namespace {
 
+// The pawn entry of the position set up last.
+const PawnEntry& latestPawns() { return pawnEntry(worker.pawnCache, board.whitePawns, board.blackPawns); }
+
 int32_t evaluateFen(const std::string& fen) {
   setPosition(fen);
   return evaluate(board, worker.pawnCache);
@@ -62,14 +65,14 @@ int32_t evaluateMirroredSquares(const int8_t* squares) {
 
 // True when the king-side bishop term (no bishop, king on f-h) would apply to
 // one colour but not to its mirror image: White's asks for any g-pawn,
-// Black's for its rearmost g-pawn on g6. Reads the summary of the last call.
+// Black's for its rearmost g-pawn on g6. Reads the summary of the pawns set up last.
 bool kingSideBishopTermDiffers() {
   bool whiteCase = fileOf(board.whiteKingSquare) >= 5 && board.whiteTypeCount[BISHOP - 1] == 0 &&
                    board.blackMaterial - 100 * board.blackTypeCount[PAWN - 1] > 1400 &&
-                   worker.pawnCache.whiteRearPawnRow[7] != 0 && worker.pawnCache.whiteRearPawnRow[7] != 5;
+                   latestPawns().whiteRearRow[7] != 0 && latestPawns().whiteRearRow[7] != 5;
   bool blackCase = fileOf(board.blackKingSquare) >= 5 && board.blackTypeCount[BISHOP - 1] == 0 &&
                    board.whiteMaterial - 100 * board.whiteTypeCount[PAWN - 1] > 1400 &&
-                   worker.pawnCache.blackRearPawnRow[7] != 7 && worker.pawnCache.blackRearPawnRow[7] != 2;
+                   latestPawns().blackRearRow[7] != 7 && latestPawns().blackRearRow[7] != 2;
   return whiteCase || blackCase;
 }
 
@@ -179,8 +182,8 @@ TEST(Evaluate, PawnFileSummaryKeepsRearmostPawnsAndSentinels) {
   const int32_t white[10] = {0, 5, 0, 0, 0, 6, 0, 0, 0, 0};
   const int32_t black[10] = {7, 7, 7, 7, 7, 1, 7, 7, 7, 7};
   for (int i = 0; i < 10; i++) {
-    EXPECT_EQ(worker.pawnCache.whiteRearPawnRow[i], white[i]) << "index " << i;
-    EXPECT_EQ(worker.pawnCache.blackRearPawnRow[i], black[i]) << "index " << i;
+    EXPECT_EQ(latestPawns().whiteRearRow[i], white[i]) << "index " << i;
+    EXPECT_EQ(latestPawns().blackRearRow[i], black[i]) << "index " << i;
   }
 }
 
@@ -197,7 +200,7 @@ TEST(KingSafety, WhiteKingSideShelterAndScaling) {
   };
   for (const EvalCase& c : cases) {
     evaluateFen(c.fen);
-    EXPECT_EQ(whiteKingSafety(board, worker.pawnCache), c.expected) << c.what << ": " << c.fen;
+    EXPECT_EQ(whiteKingSafety(board, latestPawns()), c.expected) << c.what << ": " << c.fen;
   }
 }
 
@@ -205,9 +208,9 @@ TEST(KingSafety, QueenSideB3TermNeedsNoBishop) {
   // c1 20, shelter a 0, b (own b3, enemy b7) -10, c 0: v = 10, or -10 with the
   // b3 term; x 4000 / 3100 truncates to 12 and -12.
   evaluateFen("rnbqkbnr/pppppppp/8/8/8/1P6/P1P5/2K5 w kq - 0 1");
-  EXPECT_EQ(whiteKingSafety(board, worker.pawnCache), -12);
+  EXPECT_EQ(whiteKingSafety(board, latestPawns()), -12);
   evaluateFen("rnbqkbnr/pppppppp/8/8/8/1P6/P1P5/2K2B2 w kq - 0 1");
-  EXPECT_EQ(whiteKingSafety(board, worker.pawnCache), 12);
+  EXPECT_EQ(whiteKingSafety(board, latestPawns()), 12);
 }
 
 TEST(KingSafety, CentralKingOnOpenFiles) {
@@ -215,7 +218,7 @@ TEST(KingSafety, CentralKingOnOpenFiles) {
   // exactly 3100, so the scaled value is the raw one.
   evaluateFen("rnbqkbn1/pp3pp1/8/8/8/8/PP3PPP/3K4 w - - 0 1");
   EXPECT_EQ(board.blackMaterial, 3100);
-  EXPECT_EQ(whiteKingSafety(board, worker.pawnCache), -50);
+  EXPECT_EQ(whiteKingSafety(board, latestPawns()), -50);
 }
 
 TEST(KingSafety, ShelterTableForBothColours) {
@@ -224,17 +227,17 @@ TEST(KingSafety, ShelterTableForBothColours) {
   evaluateFen("4k3/5p1p/3p2pP/1p1P1P2/P1P5/1Pp1P3/6P1/4K3 w - - 0 1");
   // a: own a4 (beyond), enemy none -35. b: own b3, enemy b5 (elsewhere) -10.
   // c: own c4 (beyond), enemy c3 -30. d: own d5 (beyond), enemy d6 (elsewhere) -20.
-  EXPECT_EQ(whiteShelter(worker.pawnCache, 1), -35);
-  EXPECT_EQ(whiteShelter(worker.pawnCache, 2), -10);
-  EXPECT_EQ(whiteShelter(worker.pawnCache, 3), -30);
-  EXPECT_EQ(whiteShelter(worker.pawnCache, 4), -20);
+  EXPECT_EQ(whiteShelter(latestPawns(), 1), -35);
+  EXPECT_EQ(whiteShelter(latestPawns(), 2), -10);
+  EXPECT_EQ(whiteShelter(latestPawns(), 3), -30);
+  EXPECT_EQ(whiteShelter(latestPawns(), 4), -20);
   // e: none against e3 (3rd rank from Black's side is rank 6, so elsewhere) -25.
   // f: own f7, enemy f5 (4th rank from Black) -5. g: own g6, enemy g2 -10.
   // h: own h7, enemy h6 (3rd rank from Black) -10.
-  EXPECT_EQ(blackShelter(worker.pawnCache, 5), -25);
-  EXPECT_EQ(blackShelter(worker.pawnCache, 6), -5);
-  EXPECT_EQ(blackShelter(worker.pawnCache, 7), -10);
-  EXPECT_EQ(blackShelter(worker.pawnCache, 8), -10);
+  EXPECT_EQ(blackShelter(latestPawns(), 5), -25);
+  EXPECT_EQ(blackShelter(latestPawns(), 6), -5);
+  EXPECT_EQ(blackShelter(latestPawns(), 7), -10);
+  EXPECT_EQ(blackShelter(latestPawns(), 8), -10);
 }
 
 // Every term mirrors exactly, so the colour-flipped position scores the
@@ -289,9 +292,9 @@ TEST(Evaluate, KingSideBishopTermIsAsymmetric) {
   };
   for (const AsymmetricCase& c : cases) {
     int32_t score = evaluateFen(c.fen);
-    EXPECT_EQ(whiteKingSafety(board, worker.pawnCache), c.whiteSafety) << c.fen;
+    EXPECT_EQ(whiteKingSafety(board, latestPawns()), c.whiteSafety) << c.fen;
     int32_t mirroredScore = evaluateFen(mirrorFen(c.fen));
-    EXPECT_EQ(blackKingSafety(board, worker.pawnCache), c.mirroredBlackSafety) << c.fen;
+    EXPECT_EQ(blackKingSafety(board, latestPawns()), c.mirroredBlackSafety) << c.fen;
     EXPECT_EQ(score + mirroredScore, c.whiteSafety - c.mirroredBlackSafety) << c.fen;
   }
 }
