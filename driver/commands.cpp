@@ -76,7 +76,7 @@ typedef void (*CommandHandler)(const CommandArguments&);
 
 void quitCommand(const CommandArguments&) {
   char dump[TEXT_SIZE];
-  quitBoardDumpText(engine.position, dump);
+  quitBoardDumpText(engine.game.position, dump);
   logLine(gameLog, "%s", dump);
 }
 
@@ -85,14 +85,14 @@ void evalCommand(const CommandArguments&) {
   // shows the count.
   engine.search.evaluationCount++;
   engine.search.nodeCount++;
-  int score = evaluate(engine.position, engine.search.pawnCache);
+  int score = evaluate(engine.game.position, engine.search.pawnCache);
   std::printf("score = %d\n", score);
   logLine(gameLog, "score = %d", score);
 }
 
 void boardCommand(const CommandArguments&) {
   char dump[8 * 41 + 1];
-  boardDumpText(engine.position, dump);
+  boardDumpText(engine.game.position, dump);
   std::fputs(dump, stdout);
 }
 
@@ -102,27 +102,27 @@ void xboardCommand(const CommandArguments&) {
 }
 
 void newCommand(const CommandArguments&) {
-  resetBoard(engine.position);
-  computeDerivedState(engine.position);
+  resetBoard(engine.game.position);
+  computeDerivedState(engine.game.position);
   startNewPosition();
-  sideToMove = 1;
-  engineToMove = false;
-  forceMode = false;
+  engine.game.sideToMove = 1;
+  engine.game.engineToMove = false;
+  engine.game.forceMode = false;
   ownTime = START_CLOCK_CENTISECONDS;
   opponentTime = START_CLOCK_CENTISECONDS;
 }
 
 void editStartCommand(const CommandArguments&) {
-  editMode = true;
-  editPlacesWhite = true;
+  engine.game.editMode = true;
+  engine.game.editPlacesWhite = true;
   logLine(gameLog, "Edit.");
 }
 
 void loadPositionCommand(const CommandArguments& a) {
-  int side = sideToMove;
-  if (a.words[0][0] != '\0' && loadPosition(engine.position, a.words[0], side)) {
+  int side = engine.game.sideToMove;
+  if (a.words[0][0] != '\0' && loadPosition(engine.game.position, a.words[0], side)) {
     startNewPosition();
-    sideToMove = side;
+    engine.game.sideToMove = side;
     std::printf("Chargement ok.");
   } else {
     std::printf("Chargement pas reussi.");
@@ -130,9 +130,9 @@ void loadPositionCommand(const CommandArguments& a) {
 }
 
 void analyzeCommand(const CommandArguments&) {
-  engineToMove = true;
-  analyzeMode = true;
-  forceMode = true;
+  engine.game.engineToMove = true;
+  engine.game.analyzeMode = true;
+  engine.game.forceMode = true;
   logLine(gameLog, "Analyse.");
 }
 
@@ -142,28 +142,28 @@ void whisperOnCommand(const CommandArguments&) { whisperEnabled = 1; }
 void whisperOffCommand(const CommandArguments&) { whisperEnabled = 0; }
 
 void exitCommand(const CommandArguments&) {
-  engineToMove = false;
-  forceMode = false;
-  analyzeMode = false;
+  engine.game.engineToMove = false;
+  engine.game.forceMode = false;
+  engine.game.analyzeMode = false;
   logLine(gameLog, "Exit.");
 }
 
 void goCommand(const CommandArguments&) {
   startNewGameLog(gameLog);
-  engineToMove = true;
-  forceMode = false;
+  engine.game.engineToMove = true;
+  engine.game.forceMode = false;
   logLine(gameLog, "Demarrage.");
   std::printf("tellics set 1 %s", BANNER);
   std::printf("tellics say Hello from %s", BANNER);
 }
 
 void whiteCommand(const CommandArguments&) {
-  sideToMove = 1;
+  engine.game.sideToMove = 1;
   logLine(gameLog, "Les blancs jouent.");
 }
 
 void blackCommand(const CommandArguments&) {
-  sideToMove = 0;
+  engine.game.sideToMove = 0;
   logLine(gameLog, "Les noirs jouent.");
 }
 
@@ -204,15 +204,15 @@ void protoverCommand(const CommandArguments& a) {
   logLine(gameLog, "proto version: %f\n", a.real);
 }
 
-void forceCommand(const CommandArguments&) { forceMode = true; }
+void forceCommand(const CommandArguments&) { engine.game.forceMode = true; }
 
 void createBookCommand(const CommandArguments& a) { createBook(a.words[0]); }
 
 void removeCommand(const CommandArguments&) {
-  if (engine.position.gamePly < 2) return;
+  if (engine.game.position.gamePly < 2) return;
   undoGameMove();
   undoGameMove();
-  engineToMove = false;
+  engine.game.engineToMove = false;
 }
 
 struct CommandRow {
@@ -258,7 +258,7 @@ const CommandRow commandRows[] = {
 
 const CommandRow* findCommand(const char* token) {
   for (const CommandRow& row : commandRows)
-    if (!std::strcmp(token, row.name)) return row.onlyInAnalysis && !analyzeMode ? nullptr : &row;
+    if (!std::strcmp(token, row.name)) return row.onlyInAnalysis && !engine.game.analyzeMode ? nullptr : &row;
   return nullptr;
 }
 
@@ -277,14 +277,14 @@ bool interpretCommand(const char* token, char* replyText) {
 void editCommand(const char* token, char* replyText) {
   replyText[0] = '\0';
   if (!std::strcmp(token, "c")) {
-    editPlacesWhite = !editPlacesWhite;
+    engine.game.editPlacesWhite = !engine.game.editPlacesWhite;
   } else if (!std::strcmp(token, "#")) {
-    clearBoard(engine.position);
+    clearBoard(engine.game.position);
     startNewPosition();
   } else if (!std::strcmp(token, ".")) {
-    editMode = false;
+    engine.game.editMode = false;
     // Everything but the men is rebuilt, whether or not "#" came first.
-    setUpFromSquares(engine.position, engine.position.squares);
+    setUpFromSquares(engine.game.position, engine.game.position.squares);
     startNewPosition();
   } else if (std::strlen(token) >= 3) {
     int file = token[1] - 'a', rank = token[2] - '0';
@@ -294,9 +294,9 @@ void editCommand(const char* token, char* replyText) {
     const char* found = token[0] ? std::strchr(letters, token[0]) : nullptr;
     if (found) {
       int type = (int)(found - letters) + 1;
-      engine.position.squares[square] = (int8_t)(editPlacesWhite ? type : -type);
+      engine.game.position.squares[square] = (int8_t)(engine.game.editPlacesWhite ? type : -type);
     } else if (token[0] == 'x') {
-      engine.position.squares[square] = 0;
+      engine.game.position.squares[square] = 0;
     }
   }
 }

@@ -46,8 +46,8 @@ void loadTablesKeysAndBook() {
   }
   if (keys == NoKeyFile) generateKeys();
   loadBook();
-  resetBoard(engine.position);
-  computeDerivedState(engine.position);
+  resetBoard(engine.game.position);
+  computeDerivedState(engine.game.position);
   startNewPosition();
 }
 
@@ -72,17 +72,17 @@ bool engineThink(int side, SearchResult& result) {
     clearSearchStatistics(w);
     // The book is asked with the root moves the search would search.
     static MoveList rootMoves;
-    generateLegalMoves(engine.position, 1, side, rootMoves);
+    generateLegalMoves(engine.game.position, 1, side, rootMoves);
     keepNamedRootMoves(w.limits, rootMoves);
-    if (chooseBookMove(engine.position, side, rootMoves, engine.bookChoice)) {
+    if (chooseBookMove(engine.game.position, side, rootMoves, engine.bookChoice)) {
       // Reports after the move, and a search stopped before its first root
       // move, show the book's move at the head of the line.
       w.pvTable[1][1] = engine.bookChoice.move;
-      readSearchResult(w, engine.position, side, result);
+      readSearchResult(w, engine.game.position, side, result);
       return true;
     }
   }
-  w.pos = engine.position;
+  w.pos = engine.game.position;
   result = think(w, side);
   return false;
 }
@@ -97,8 +97,8 @@ void announceMove(const char* moveText) {
 bool readToken(char* token, int size) {
   if (!xboardMode) {
     char prompt[255];
-    std::snprintf(prompt, sizeof prompt, sideToMove == 1 ? "Blanc (%d): " : "Noir (%d): ",
-                  engine.position.gamePly / 2 + 1);
+    std::snprintf(prompt, sizeof prompt, engine.game.sideToMove == 1 ? "Blanc (%d): " : "Noir (%d): ",
+                  engine.game.position.gamePly / 2 + 1);
     std::fputs(prompt, stdout);
   }
   token[0] = '\0';
@@ -118,7 +118,7 @@ void runTokenLoop() {
     if (!readToken(token, sizeof token)) break;
     // "uci" switches to the UCI front end for the rest of the run (an edit
     // sub-command keeps its old meaning).
-    if (!editMode && std::strcmp(token, "uci") == 0) {
+    if (!engine.game.editMode && std::strcmp(token, "uci") == 0) {
       runUciSession();
       break;
     }
@@ -126,7 +126,7 @@ void runTokenLoop() {
     if (!moved) {
       std::printf("%s\n", replyText);
       std::fflush(stdout);
-    } else if (!analyzeMode) {
+    } else if (!engine.game.analyzeMode) {
       announceMove(replyText);
     }
     clearTranspositionTable();
@@ -136,13 +136,14 @@ void runTokenLoop() {
 
 void resetEngineState() {
   resetDriverSettings();
+  engine.game = Game{};
   resetSearchProgress(engine.search);
   resetSearchLimits(engine.search.limits);
   useClassicThinkingHooks();
   resetProtocol2State();
   abortSearch = 0;
-  resetBoard(engine.position);
-  computeDerivedState(engine.position);
+  resetBoard(engine.game.position);
+  computeDerivedState(engine.game.position);
   startNewPosition();
   randPercent = 0;
   std::srand(1);  // the sequence of a process just started

@@ -1,11 +1,5 @@
 #include "driver/settings.h"
 
-int sideToMove;
-bool engineToMove;
-bool forceMode;
-bool analyzeMode;
-bool editMode;
-bool editPlacesWhite;
 bool xboardMode;
 int whisperEnabled;
 bool postThinking;
@@ -16,12 +10,6 @@ int myRating;
 int opponentRating;
 
 void resetDriverSettings() {
-  sideToMove = 1;
-  engineToMove = false;
-  forceMode = false;
-  analyzeMode = false;
-  editMode = false;
-  editPlacesWhite = false;
   xboardMode = false;
   whisperEnabled = 1;
   postThinking = true;

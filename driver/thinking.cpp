@@ -19,7 +19,7 @@ inline MoveList& rootList() { return engine.search.moveLists[1]; }
 inline int elapsed() { return (int)searchElapsed(engine.search); }
 
 void reportRootMove(int depth, int moveIndex, int moveCount) {
-  if (analyzeMode)
+  if (engine.game.analyzeMode)
     std::printf("stat01: %d %lld %d %d %d\n", elapsed(), (long long)engine.search.nodeCount, depth,
                 moveCount - moveIndex - 1, moveCount);
   else if (!xboardMode)
@@ -41,7 +41,7 @@ void reportBestLine(int depth) {
     return;
   }
   if (!postThinking) return;
-  std::printf(analyzeMode ? "%d %d %d %lld (%s\n" : "%d %d %d %lld %s\n", depth, score,
+  std::printf(engine.game.analyzeMode ? "%d %d %d %lld (%s\n" : "%d %d %d %lld %s\n", depth, score,
               centiseconds, nodes, pv);
   logLine(gameLog, "[%2d] (%2d/%d) n: %8lld  %5.2f   % 7.2f %s", depth, list.current + 1,
           list.count, nodes, seconds, (double)pawns, pv);
@@ -54,7 +54,7 @@ void reportFailHigh(int depth, ScoredMove move) {
   double seconds = elapsed() * 0.01;
   long long nodes = engine.search.nodeCount;
   if (xboardMode)
-    std::printf(analyzeMode ? "%d %d %d %lld (%s!\n" : "%d %d %d %lld %s!\n", depth, engine.search.root_score,
+    std::printf(engine.game.analyzeMode ? "%d %d %d %lld (%s!\n" : "%d %d %d %lld %s!\n", depth, engine.search.root_score,
                 elapsed(), nodes, moveText);
   else
     std::printf("\r [%d] (%2d/%d)  n: %8lld  %5.2f        ++ %s!\n", depth, list.current + 2,
@@ -120,6 +120,6 @@ void useClassicThinkingHooks() {
 
 void setClassicSearchLimits() {
   resetSearchLimits(engine.search.limits);
-  engine.search.limits.allottedTime = computeAllotment(engine.position.gamePly, ownTime, movesPerControl);
-  engine.search.limits.infinite = analyzeMode;
+  engine.search.limits.allottedTime = computeAllotment(engine.game.position.gamePly, ownTime, movesPerControl);
+  engine.search.limits.infinite = engine.game.analyzeMode;
 }

@@ -32,20 +32,20 @@ void setReply(char* replyText, const char* format, const char* token) {
 
 // The en-passant targets at the root are those the last game move created.
 void setRootEnPassantFromHistory() {
-  engine.position.whiteEpSquare[1] = engine.position.blackEpSquare[1] = -1;
-  if (engine.position.gamePly == 0) return;
-  Move last = engine.position.moveHistory[engine.position.gamePly - 1].move;
+  engine.game.position.whiteEpSquare[1] = engine.game.position.blackEpSquare[1] = -1;
+  if (engine.game.position.gamePly == 0) return;
+  Move last = engine.game.position.moveHistory[engine.game.position.gamePly - 1].move;
   if (movePiece(last) != PAWN) return;
   int from = moveFrom(last), to = moveTo(last);
-  if (from - to == 16 && engine.position.squares[to] == PAWN) engine.position.whiteEpSquare[1] = to + 8;
-  if (to - from == 16 && engine.position.squares[to] == -PAWN) engine.position.blackEpSquare[1] = to - 8;
+  if (from - to == 16 && engine.game.position.squares[to] == PAWN) engine.game.position.whiteEpSquare[1] = to + 8;
+  if (to - from == 16 && engine.game.position.squares[to] == -PAWN) engine.game.position.blackEpSquare[1] = to - 8;
 }
 
 // The pseudo-legal moves of the side to move at the root, captures first.
 void generateGameMoves() {
   gameMoves.count = 0;
-  generateCaptures(engine.position, 1, sideToMove, gameMoves);
-  generateQuietMoves(engine.position, 1, sideToMove, gameMoves);
+  generateCaptures(engine.game.position, 1, engine.game.sideToMove, gameMoves);
+  generateQuietMoves(engine.game.position, 1, engine.game.sideToMove, gameMoves);
 }
 
 inline int elapsedSinceSearchStart() { return (int)searchElapsed(engine.search); }
@@ -96,70 +96,70 @@ void logStatistics(const SearchResult& result, int seconds) {
 }
 
 bool engineTurn(const char* token, char* replyText) {
-  if (!positionIsPlayable(engine.position, sideToMove)) {
+  if (!positionIsPlayable(engine.game.position, engine.game.sideToMove)) {
     setReply(replyText, "Error (illegal position): %s", token);
     logLine(gameLog, "%s", replyText);
     return false;
   }
   generateGameMoves();
-  removeIllegalMoves(engine.position, gameMoves, 1, sideToMove);
+  removeIllegalMoves(engine.game.position, gameMoves, 1, engine.game.sideToMove);
   if (gameMoves.count == 0) {
-    if (sideToMove)
-      std::strcpy(replyText, inCheck(engine.position, 1) ? "0-1 {Black mates}" : "1/2-1/2 {Stalemate}");
+    if (engine.game.sideToMove)
+      std::strcpy(replyText, inCheck(engine.game.position, 1) ? "0-1 {Black mates}" : "1/2-1/2 {Stalemate}");
     else
-      std::strcpy(replyText, inCheck(engine.position, 0) ? "1-0 {White mates}" : "1/2-1/2 {Stalemate}");
+      std::strcpy(replyText, inCheck(engine.game.position, 0) ? "1-0 {White mates}" : "1/2-1/2 {Stalemate}");
     logLine(gameLog, "%s", replyText);
     return false;
   }
-  if (drawClaimHolds(engine.position, drawRuleReason(engine.position))) {
+  if (drawClaimHolds(engine.game.position, drawRuleReason(engine.game.position))) {
     std::strcpy(replyText, "1/2-1/2\n");
     logLine(gameLog, "%s", replyText);
     return false;
   }
-  if (forceMode && !analyzeMode) {
-    engineToMove = !engineToMove;
+  if (engine.game.forceMode && !engine.game.analyzeMode) {
+    engine.game.engineToMove = !engine.game.engineToMove;
     replyText[0] = '\0';
     return false;
   }
-  if (engine.position.gamePly >= MAX_GAME_PLY) {
+  if (engine.game.position.gamePly >= MAX_GAME_PLY) {
     setReply(replyText, "Error (game too long): %s", token);
     logLine(gameLog, "%s", replyText);
     return false;
   }
-  logBoard(engine.position, gameLog);
+  logBoard(engine.game.position, gameLog);
   logLine(gameLog, "%s", "");
   setClassicSearchLimits();
   engine.search.searchStartTime = engine.search.limits.clock();
   static SearchResult result;
-  bool fromBook = engineThink(sideToMove, result);
-  if (analyzeMode) {
-    engineToMove = !engineToMove;
+  bool fromBook = engineThink(engine.game.sideToMove, result);
+  if (engine.game.analyzeMode) {
+    engine.game.engineToMove = !engine.game.engineToMove;
     return true;
   }
   ScoredMove best = result.best;
   int seconds = reportEngineMove(fromBook, result);
-  playGameMove(engine.position, best, sideToMove);
-  sideToMove = 1 - sideToMove;
+  playGameMove(engine.game.position, best, engine.game.sideToMove);
+  engine.game.sideToMove = 1 - engine.game.sideToMove;
   logStatistics(result, seconds);
   moveToAnnouncedText(best, replyText);
   logLine(gameLog, "My move: %s", replyText);
   char research[64];
   std::snprintf(research, sizeof research, "pvsresearch: %d\n", engine.search.pvsresearch);
   logLine(gameLog, "%s", research);
-  engineToMove = !engineToMove;
+  engine.game.engineToMove = !engine.game.engineToMove;
   return true;
 }
 
 // The user's move: parsed, found among the generated moves, tried for check.
 bool playUserMove(const char* token, char* replyText) {
-  logLine(gameLog, sideToMove ? "Blanc (%d): %s" : "Noir (%d): %s", engine.position.gamePly / 2 + 1, token);
+  logLine(gameLog, engine.game.sideToMove ? "Blanc (%d): %s" : "Noir (%d): %s", engine.game.position.gamePly / 2 + 1, token);
   ScoredMove parsed;
-  if (!parseCoordinateMove(engine.position, token, 1, sideToMove, parsed)) {
+  if (!parseCoordinateMove(engine.game.position, token, 1, engine.game.sideToMove, parsed)) {
     setReply(replyText, "Illegal move (parsing): %s", token);
     logLine(gameLog, "%s", replyText);
     return false;
   }
-  if (!positionIsPlayable(engine.position, sideToMove)) {
+  if (!positionIsPlayable(engine.game.position, engine.game.sideToMove)) {
     setReply(replyText, "Illegal move (illegal position): %s", token);
     logLine(gameLog, "%s", replyText);
     return false;
@@ -175,23 +175,23 @@ bool playUserMove(const char* token, char* replyText) {
     return false;
   }
   ScoredMove move = *found;
-  makeMove(engine.position, 0, move, sideToMove);
-  bool exposesKing = inCheck(engine.position, sideToMove) != 0;
-  unmakeMove(engine.position, 0, move, sideToMove);
+  makeMove(engine.game.position, 0, move, engine.game.sideToMove);
+  bool exposesKing = inCheck(engine.game.position, engine.game.sideToMove) != 0;
+  unmakeMove(engine.game.position, 0, move, engine.game.sideToMove);
   if (exposesKing) {
     setReply(replyText, "Illegal move: %s", token);
     logLine(gameLog, "Coup illégale, met en echec: %s", token);
     return false;
   }
-  if (engine.position.gamePly >= MAX_GAME_PLY) {
+  if (engine.game.position.gamePly >= MAX_GAME_PLY) {
     setReply(replyText, "Error (game too long): %s", token);
     logLine(gameLog, "%s", replyText);
     return false;
   }
-  playGameMove(engine.position, move, sideToMove);
-  if (forceMode) std::printf("%s\n", token);
-  sideToMove = 1 - sideToMove;
-  engineToMove = !engineToMove;
+  playGameMove(engine.game.position, move, engine.game.sideToMove);
+  if (engine.game.forceMode) std::printf("%s\n", token);
+  engine.game.sideToMove = 1 - engine.game.sideToMove;
+  engine.game.engineToMove = !engine.game.engineToMove;
   return true;
 }
 
@@ -205,19 +205,19 @@ void playGameMove(Position& pos, ScoredMove move, int side) {
 }
 
 bool undoGameMove() {
-  if (engine.position.gamePly == 0) return false;
-  ScoredMove last = engine.position.moveHistory[engine.position.gamePly - 1];
+  if (engine.game.position.gamePly == 0) return false;
+  ScoredMove last = engine.game.position.moveHistory[engine.game.position.gamePly - 1];
   // The man on the move's square tells who played it: after "white" or
   // "black" the side to move need not be the other one.
-  sideToMove = engine.position.squares[moveTo(last.move)] > 0 ? 1 : 0;
-  unmakeMove(engine.position, 1, last, sideToMove);
+  engine.game.sideToMove = engine.game.position.squares[moveTo(last.move)] > 0 ? 1 : 0;
+  unmakeMove(engine.game.position, 1, last, engine.game.sideToMove);
   setRootEnPassantFromHistory();
   return true;
 }
 
 bool handleToken(const char* token, char* replyText) {
-  logLine(gameLog, "force = %d", forceMode ? 1 : 0);
-  if (editMode) {
+  logLine(gameLog, "force = %d", engine.game.forceMode ? 1 : 0);
+  if (engine.game.editMode) {
     editCommand(token, replyText);
     logLine(gameLog, "Edit command: %s", token);
     return false;
@@ -235,7 +235,7 @@ bool handleToken(const char* token, char* replyText) {
     }
     return engineTurn(token, replyText);
   }
-  if (!engineToMove || forceMode) {
+  if (!engine.game.engineToMove || engine.game.forceMode) {
     if (!playUserMove(token, replyText)) return false;
   }
   return engineTurn(token, replyText);

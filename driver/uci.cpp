@@ -229,7 +229,7 @@ void printBestLine(int depth, int score, const char* bound, int64_t nodes, const
 // The same for the search's best line now, walked from the root.
 void printCurrentBestLine(int depth, int score, const char* bound) {
   static LegalVariation line;
-  legalBestLine(engine.position, go.side, engine.search.pvTable[1], engine.search.pvEnd[1], line);
+  legalBestLine(engine.game.position, go.side, engine.search.pvTable[1], engine.search.pvEnd[1], line);
   printBestLine(depth, score, bound, engine.search.nodeCount, line);
 }
 
@@ -392,9 +392,9 @@ void goCommand(char** words, int count, int64_t readTime) {
   UciClock clock = {-1, -1, -1, -1};
   int64_t depth = 0, nodes = 0, mate = 0;
   bool infinite = false, ponder = false;
-  int side = sideToMove;
+  int side = engine.game.sideToMove;
   static MoveList legal;
-  generateLegalMoves(engine.position, 1, side, legal);
+  generateLegalMoves(engine.game.position, 1, side, legal);
   Move named[MOVE_LIST_SIZE];
   int namedCount = 0;
   bool searchMovesGiven = false;
@@ -451,12 +451,12 @@ void goCommand(char** words, int count, int64_t readTime) {
   go.pondering = ponder;
   go.waitForStop = infinite || ponder;
   gameLogUsed = true;
-  logBoard(engine.position, gameLog);
+  logBoard(engine.game.position, gameLog);
   logLine(gameLog, "%s", "");
 
   if (legal.count == 0) {
     // Nothing to play: the answer the protocol has for it, after the stop it may wait for.
-    const char* text = inCheck(engine.position, side) ? "info depth 0 score mate 0" : "info depth 0 score cp 0";
+    const char* text = inCheck(engine.game.position, side) ? "info depth 0 score mate 0" : "info depth 0 score cp 0";
     waitForStopOrPonderHit();
     printLine(text);
     logOutput(text);
@@ -522,15 +522,15 @@ void goCommand(char** words, int count, int64_t readTime) {
 
 void positionCommand(char** words, int count) {
   static Position saved;
-  saved = engine.position;
-  int savedSide = sideToMove;
+  saved = engine.game.position;
+  int savedSide = engine.game.sideToMove;
   int side = WHITE;
   int i = 1;
   const char* refusal = nullptr;
   char reason[160];
   if (count >= 2 && !std::strcmp(words[1], "startpos")) {
-    resetBoard(engine.position);
-    computeDerivedState(engine.position);
+    resetBoard(engine.game.position);
+    computeDerivedState(engine.game.position);
     i = 2;
   } else if (count >= 2 && !std::strcmp(words[1], "fen")) {
     char fen[256 + 8];  // room for the clocks added below
@@ -550,7 +550,7 @@ void positionCommand(char** words, int count) {
     int fields = i - 2;
     if (!refusal && (fields == 4 || fields == 5)) std::strcat(fen, fields == 4 ? " 0 1" : " 1");
     const char* error = "";
-    if (!refusal && !setUpFen(engine.position, fen, side, error)) {
+    if (!refusal && !setUpFen(engine.game.position, fen, side, error)) {
       std::snprintf(reason, sizeof reason, "illegal FEN: %s", error);
       refusal = reason;
     }
@@ -562,30 +562,30 @@ void positionCommand(char** words, int count) {
   if (!refusal && i < count) {
     static MoveList legal;
     for (int k = i + 1; k < count; k++) {
-      if (engine.position.gamePly >= MAX_GAME_PLY) {
+      if (engine.game.position.gamePly >= MAX_GAME_PLY) {
         std::snprintf(reason, sizeof reason, "game too long: more than %d half-moves", MAX_GAME_PLY);
         refusal = reason;
         break;
       }
-      generateLegalMoves(engine.position, 1, side, legal);
+      generateLegalMoves(engine.game.position, 1, side, legal);
       const ScoredMove* found = findMove(legal, words[k]);
       if (!found) {
         std::snprintf(reason, sizeof reason, "illegal move %.8s (half-move %d of the list)", words[k], k - i);
         refusal = reason;
         break;
       }
-      playGameMove(engine.position, *found, side);
+      playGameMove(engine.game.position, *found, side);
       side = 1 - side;
     }
   }
   if (refusal) {
-    engine.position = saved;
-    sideToMove = savedSide;
+    engine.game.position = saved;
+    engine.game.sideToMove = savedSide;
     printInfoString("%s: the position stays as it was", refusal);
     return;
   }
   startNewPosition();
-  sideToMove = side;
+  engine.game.sideToMove = side;
 }
 
 // ---------------------------------------------------------------- options
@@ -684,10 +684,10 @@ void newGameCommand() {
   startNextGameLog();
   transpositionTable.dirty = true;
   clearTranspositionTable();
-  resetBoard(engine.position);
-  computeDerivedState(engine.position);
+  resetBoard(engine.game.position);
+  computeDerivedState(engine.game.position);
   startNewPosition();
-  sideToMove = WHITE;
+  engine.game.sideToMove = WHITE;
 }
 
 // One command line; false after "quit".

@@ -58,7 +58,7 @@ struct LegalLine {
 
 void walkBestLine(int side, LegalLine& line) {
   static LegalVariation variation;
-  legalBestLine(engine.position, side, engine.search.pvTable[1], engine.search.pvEnd[1], variation);
+  legalBestLine(engine.game.position, side, engine.search.pvTable[1], engine.search.pvEnd[1], variation);
   line.length = variation.length;
   line.endsInMate = variation.endsInMate;
   line.second = variation.length >= 2 ? variation.moves[1].move : 0;
@@ -196,13 +196,13 @@ void startSession(int side, bool analysing, int64_t startTime) {
 void makeBestMoveLegal(int side, SearchResult& result) {
   if (result.bestIsRootMove) return;
   ScoredMove legal;
-  if (findLegalMove(engine.position, result.best.move, 1, side, legal)) {
+  if (findLegalMove(engine.game.position, result.best.move, 1, side, legal)) {
     engine.search.pvTable[1][1] = legal;
   } else {
     if (result.rootMoveCount > 0) engine.search.pvTable[1][1] = result.firstRootMove;
     engine.search.pvEnd[1] = 1;
   }
-  readSearchResult(engine.search, engine.position, side, result);
+  readSearchResult(engine.search, engine.game.position, side, result);
 }
 
 }  // namespace
@@ -232,7 +232,7 @@ void computeProtocol2Allotment(int gamePly, int64_t& allotted, int64_t& maximum)
 Protocol2SearchEnd searchEngineMove(int side, int64_t moveStart, bool useBook, ScoredMove& best) {
   startSession(side, false, moveStart);
   int64_t allotted, maximum;
-  computeProtocol2Allotment(engine.position.gamePly, allotted, maximum);
+  computeProtocol2Allotment(engine.game.position.gamePly, allotted, maximum);
   engine.search.limits.allottedTime = allotted;
   engine.search.limits.maximumTime = maximum;
   engine.search.limits.depthLimit = protocol2Clock.depthLimit;

@@ -120,7 +120,7 @@ TEST_F(FuzzFindingsSession, UndoAfterSideSwitchTakesBackTheMoverMove) {
     run(c.tokens);
     EXPECT_TRUE(sameMen(board, initial)) << c.tokens;
     EXPECT_EQ(board.gamePly, 0) << c.tokens;
-    EXPECT_EQ(sideToMove, c.sideAfter) << c.tokens;
+    EXPECT_EQ(engine.game.sideToMove, c.sideAfter) << c.tokens;
   }
 }
 

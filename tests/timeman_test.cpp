@@ -102,7 +102,7 @@ TEST_F(TimeTest, LevelFortyInFiveMinutesGivesThinkAThousandCentisecondsAtPly20) 
   clearTranspositionTable();
   bool savedBook = bookLoaded;
   bookLoaded = false;
-  engine.position = board;  // the game the allotment is computed for
+  engine.game.position = board;  // the game the allotment is computed for
   setClassicSearchLimits();
   worker.limits.depthLimit = 1;
   useSilentSearchHooks(worker.hooks);

@@ -154,8 +154,8 @@ void resetEngine() {
 // Outside edit mode the derived state must be what the men imply: anything
 // else is a corrupted board, reported as a crash.
 void checkBoardConsistent() {
-  if (editMode) return;
-  const Position& played = engine.position;
+  if (engine.game.editMode) return;
+  const Position& played = engine.game.position;
   static Position rebuilt;
   rebuilt = played;
   setUpFromSquares(rebuilt, rebuilt.squares);
