@@ -3,7 +3,6 @@
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "eval/evaluate.h"
-#include "search/limits.h"
 #include "search/movepick.h"
 #include "search/worker.h"
 #include "search/search.h"
@@ -11,11 +10,9 @@
 int32_t quiescence(SearchWorker& w, int ply, int side, int alpha, int beta) {
   if (ply > MAX_SEARCH_PLY) return beta;
   w.nodeCount++;
-  // A capture tree can be vast (a board of queens): the clock and the input
-  // are looked at here too, so that every search stops in time.
-  pollClockAndInput(w);
-  if (abortSearch) return beta;
-  if (w.timeUp && !w.limits.infinite) return beta;
+  // A capture tree can be vast (a board of queens): it looks at the clock and
+  // the input too, so that every search stops in time.
+  if (captureSearchMustStop(w)) return beta;
   int standPat = evaluateNode(w);
   if (!side) standPat = -standPat;
   if (standPat == 100) standPat = 101;

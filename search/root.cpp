@@ -148,6 +148,7 @@ SearchResult think(SearchWorker& w, int side) {
 
   w.nodeCount = 0;
   w.lastPollNodeCount = 0;
+  w.captureSearchCutOff = false;
   w.evaluationCount = 0;
   w.searchDepth = 1;
   abortSearch = 0;

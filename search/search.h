@@ -14,16 +14,27 @@ inline int32_t evaluateNode(SearchWorker& w) {
   return evaluate(w.pos, w.pawnCache);
 }
 
-// The clock, the node limit and the front end's input, now.
+// A look at the clock and the input is due on every node whose count ends in
+// 255. The count can step by two (the evaluation counts too) and miss that
+// residue for long; so a look is also taken once this many nodes have gone by
+// without one: ordinary trees hardly ever go so long, a vast capture tree (a
+// board of queens) does.
+const int64_t LONGEST_NODES_WITHOUT_A_LOOK = 32768;
+
+// The clock and the front end's input, now.
 void lookAtClockAndInput(SearchWorker& w);
-// Every 256 nodes: the clock, the node limit and the front end's input.
+// At every node: the node limit; on nodes whose count ends in 255, or after a
+// long stretch without a look: the clock and the front end's input.
 inline void pollClockAndInput(SearchWorker& w) {
-  // Every node whose count ends in 255, as ever; and since the count can step
-  // by two (the evaluation counts too) and skip that residue for long, also
-  // whenever 256 nodes have gone by without a look.
-  if (w.nodeCount % 256 != 255 && w.nodeCount - w.lastPollNodeCount < 256) return;
+  // The node limit is kept to the node: it is only a comparison.
+  if (w.limits.nodeLimit > 0 && w.nodeCount >= w.limits.nodeLimit) w.timeUp = true;
+  if (w.nodeCount % 256 != 255 && w.nodeCount - w.lastPollNodeCount < LONGEST_NODES_WITHOUT_A_LOOK) return;
   lookAtClockAndInput(w);
 }
+// The capture search's look, only after a long stretch without one: true
+// when it must return at once (its own look found the search stopped, or
+// the node limit is reached).
+bool captureSearchMustStop(SearchWorker& w);
 
 // The move searched at ply becomes the ply's line, followed by the child's line.
 inline void adoptChildLine(SearchWorker& w, int ply) {

@@ -10,6 +10,7 @@ void resetSearchProgress(SearchWorker& w) {
   }
   w.nodeCount = 0;
   w.lastPollNodeCount = 0;
+  w.captureSearchCutOff = false;
   w.evaluationCount = 0;
   w.hashHits = 0;
   w.hashCollisions = 0;

@@ -43,6 +43,7 @@ struct SearchWorker {
 
   int64_t nodeCount;          // 64 bits: a long analysis must not wrap it
   int64_t lastPollNodeCount;  // the node count at the last look at the clock and input
+  bool captureSearchCutOff;   // the capture search's own look found the search stopped
   int32_t evaluationCount;
   int32_t hashHits;
   int32_t hashCollisions;
