@@ -18,19 +18,9 @@ void lookAtClockAndInput(SearchWorker& w) {
   if (w.hooks.pollInput()) abortSearch = 1;
 }
 
-bool captureSearchMustStop(SearchWorker& w) {
-  bool timed = !w.limits.infinite;
-  if (w.limits.nodeLimit > 0 && w.nodeCount >= w.limits.nodeLimit) {
-    w.timeUp = true;
-    if (timed) return true;
-  }
-  // Below a look of its own only: a stop seen by the ordinary looks lets the
-  // capture search run on as it always has.
-  if (w.nodeCount - w.lastPollNodeCount >= LONGEST_NODES_WITHOUT_A_LOOK) {
-    lookAtClockAndInput(w);
-    w.captureSearchCutOff = abortSearch || (w.timeUp && timed);
-  }
-  return w.captureSearchCutOff && (abortSearch || (w.timeUp && timed));
+void captureSearchLook(SearchWorker& w) {
+  lookAtClockAndInput(w);
+  w.captureSearchCutOff = abortSearch || (w.timeUp && !w.limits.infinite);
 }
 
 namespace {

@@ -31,10 +31,22 @@ inline void pollClockAndInput(SearchWorker& w) {
   if (w.nodeCount % 256 != 255 && w.nodeCount - w.lastPollNodeCount < LONGEST_NODES_WITHOUT_A_LOOK) return;
   lookAtClockAndInput(w);
 }
+// The capture search's own look at the clock and the input.
+void captureSearchLook(SearchWorker& w);
 // The capture search's look, only after a long stretch without one: true
 // when it must return at once (its own look found the search stopped, or
 // the node limit is reached).
-bool captureSearchMustStop(SearchWorker& w);
+inline bool captureSearchMustStop(SearchWorker& w) {
+  bool timed = !w.limits.infinite;
+  if (w.limits.nodeLimit > 0 && w.nodeCount >= w.limits.nodeLimit) {
+    w.timeUp = true;
+    if (timed) return true;
+  }
+  // Below a look of its own only: a stop seen by the ordinary looks lets the
+  // capture search run on as it always has.
+  if (w.nodeCount - w.lastPollNodeCount >= LONGEST_NODES_WITHOUT_A_LOOK) captureSearchLook(w);
+  return w.captureSearchCutOff && (abortSearch || (w.timeUp && timed));
+}
 
 // The move searched at ply becomes the ply's line, followed by the child's line.
 inline void adoptChildLine(SearchWorker& w, int ply) {
