@@ -11,6 +11,7 @@
 #include "board/board.h"
 #include "book/book.h"
 #include "driver/engine.h"
+#include "driver/startup.h"
 #include "driver/input.h"
 #include "driver/settings.h"
 #include "eval/evaluate.h"

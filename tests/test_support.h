@@ -7,6 +7,7 @@
 
 #include "board/board.h"
 #include "driver/engine.h"
+#include "driver/startup.h"
 #include "notation/fen.h"
 
 // The search the unit tests drive, and the position it searches, on which

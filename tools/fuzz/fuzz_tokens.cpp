@@ -29,6 +29,7 @@
 #include "board/board.h"
 #include "book/book.h"
 #include "driver/engine.h"
+#include "driver/startup.h"
 #include "driver/input.h"
 #include "driver/settings.h"
 #include "driver/xboard2.h"
