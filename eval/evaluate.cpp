@@ -4,17 +4,6 @@
 #include "board/board.h"
 #include "eval/pawns.h"
 
-const int32_t pawnTable[64] = {
-    0, 0,  0,  0,   0,   0,  0,  0,  //
-    5, 10, 15, 20,  20,  15, 10, 5,  //
-    4, 8,  12, 16,  16,  12, 8,  4,  //
-    3, 6,  9,  10,  10,  9,  6,  3,  //
-    2, 4,  6,  8,   8,   6,  4,  2,  //
-    1, 2,  3,  -20, -20, 3,  2,  1,  //
-    0, 0,  0,  -40, -40, 0,  0,  0,  //
-    0, 0,  0,  0,   0,   0,  0,  0,
-};
-
 const int32_t knightTable[64] = {
     -10, -10, -10, -10, -10, -10, -10, -10,  //
     -10, 0,   0,   0,   0,   0,   0,   -10,  //
@@ -63,22 +52,6 @@ const int32_t bishopPairBonus[9] = {20, 20, 20, 20, 20, 18, 12, 8, 0};
 
 namespace {
 
-// Shelter of one file: [own rearmost pawn][enemy rearmost pawn], each as
-// 2nd rank, 3rd rank, none, elsewhere (ranks from the king's own side);
-// the enemy column order is 4th rank, 3rd rank, none, elsewhere.
-const int32_t shelterValue[4][4] = {
-    {-5, -10, -15, 0},
-    {-15, -20, -25, -10},
-    {-30, -35, -40, -25},
-    {-25, -30, -35, -20},
-};
-
-// Row of the rearmost pawn -> shelter row/column, for each point of view.
-const uint8_t whiteOwnClass[8] = {2, 3, 3, 3, 3, 1, 0, 3};
-const uint8_t whiteEnemyClass[8] = {3, 3, 3, 3, 0, 1, 3, 2};
-const uint8_t blackOwnClass[8] = {3, 0, 1, 3, 3, 3, 3, 2};
-const uint8_t blackEnemyClass[8] = {2, 3, 1, 0, 3, 3, 3, 3};
-
 // Outpost value by the number of own pawns on the two squares in front.
 const int32_t outpostValue[3] = {0, 6, 8};
 
@@ -88,21 +61,6 @@ inline int lowestSquare(Bitboard b) { return lowestBit(b); }
 inline int twoBitCount(Bitboard b) { return (b != 0) + ((b & (b - 1)) != 0); }
 
 }  // namespace
-
-int32_t openFilePenalty(const PawnEntry& pawns, int kf) {
-  int32_t v = 0;
-  for (int i = kf; i <= kf + 2; i++)
-    if (pawns.whiteRearRow[i] == 0 && pawns.blackRearRow[i] == 7) v -= 10;
-  return v;
-}
-
-int32_t whiteShelter(const PawnEntry& pawns, int i) {
-  return shelterValue[whiteOwnClass[pawns.whiteRearRow[i]]][whiteEnemyClass[pawns.blackRearRow[i]]];
-}
-
-int32_t blackShelter(const PawnEntry& pawns, int i) {
-  return shelterValue[blackOwnClass[pawns.blackRearRow[i]]][blackEnemyClass[pawns.whiteRearRow[i]]];
-}
 
 int32_t whiteKingSafety(const Position& pos, const PawnEntry& pawns) {
   const int8_t* whiteRearPawnRow = pawns.whiteRearRow;

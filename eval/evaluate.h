@@ -12,12 +12,7 @@ int32_t evaluate(const Position& pos, PawnCache& cache);
 // The king terms, from the position and the entry of its pawns.
 int32_t whiteKingSafety(const Position& pos, const PawnEntry& pawns);
 int32_t blackKingSafety(const Position& pos, const PawnEntry& pawns);
-int32_t whiteShelter(const PawnEntry& pawns, int fileIndex);
-int32_t blackShelter(const PawnEntry& pawns, int fileIndex);
-// Ten points for each of the files kf to kf + 2 (file + 1) that has no pawn at all.
-int32_t openFilePenalty(const PawnEntry& pawns, int kf);
 
-extern const int32_t pawnTable[64];
 extern const int32_t knightTable[64];
 extern const int32_t bishopTable[64];
 extern const int32_t kingEndTable[64];

@@ -56,6 +56,14 @@ inline const PawnEntry& pawnEntry(PawnCache& cache, Bitboard whitePawns, Bitboar
   return e;
 }
 
+// The shelter of a king by the file (file + 1) of its pawns and the enemy's.
+int32_t whiteShelter(const PawnEntry& pawns, int fileIndex);
+int32_t blackShelter(const PawnEntry& pawns, int fileIndex);
+// Ten points for each of the files kf to kf + 2 (file + 1) that has no pawn at all.
+int32_t openFilePenalty(const PawnEntry& pawns, int kf);
+
+extern const int32_t pawnTable[64];
+
 // King file -> group of PawnEntry's king tables.
 extern const uint8_t kingFileGroup[8];
 
