@@ -108,14 +108,9 @@ void noIterationReport(int) {}
 }  // namespace
 
 void useClassicThinkingHooks() {
-  engine.search.hooks.rootMoveStarted = reportRootMove;
-  engine.search.hooks.newBestLine = reportBestLine;
-  engine.search.hooks.failHigh = reportFailHigh;
-  engine.search.hooks.failLow = reportFailLow;
-  engine.search.hooks.mateFound = reportMate;
-  engine.search.hooks.pollInput = inputArrived;
-  engine.search.hooks.continueAfterInterruption = continueAfterInterruption;
-  engine.search.hooks.iterationDone = noIterationReport;
+  // Root move, best line, fail high, fail low, mate, input, interruption, iteration.
+  engine.search.hooks = SearchHooks{reportRootMove, reportBestLine, reportFailHigh, reportFailLow,
+                                    reportMate, inputArrived, continueAfterInterruption, noIterationReport};
 }
 
 void setClassicSearchLimits() {

@@ -342,14 +342,10 @@ void noMoveReport(int, ScoredMove) {}
 void noDepthReport(int) {}
 
 void useUciSearchHooks() {
-  engine.search.hooks.rootMoveStarted = noRootMoveReport;
-  engine.search.hooks.newBestLine = onNewBestLine;
-  engine.search.hooks.failHigh = noMoveReport;  // the best line that failed high was shown as a lower bound
-  engine.search.hooks.failLow = onFailLow;
-  engine.search.hooks.mateFound = noDepthReport;
-  engine.search.hooks.pollInput = pollUciInput;
-  engine.search.hooks.continueAfterInterruption = stopAfterInterruption;
-  engine.search.hooks.iterationDone = noDepthReport;
+  // No fail-high report: the best line that failed high was shown as a lower bound.
+  // Root move, best line, fail high, fail low, mate, input, interruption, iteration.
+  engine.search.hooks = SearchHooks{noRootMoveReport, onNewBestLine, noMoveReport, onFailLow,
+                                    noDepthReport, pollUciInput, stopAfterInterruption, noDepthReport};
 }
 
 // ---------------------------------------------------------------- go

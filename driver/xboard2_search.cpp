@@ -177,14 +177,9 @@ void startSession(int side, bool analysing, int64_t startTime) {
   resetSearchLimits(engine.search.limits);
   engine.search.limits.clock = wallClockCentiseconds;
   engine.search.limits.startTime = startTime;
-  engine.search.hooks.rootMoveStarted = onRootMove;
-  engine.search.hooks.newBestLine = onNewBestLine;
-  engine.search.hooks.failHigh = onFailHigh;
-  engine.search.hooks.failLow = onFailLow;
-  engine.search.hooks.mateFound = onQuietEvent;
-  engine.search.hooks.pollInput = onPollInput;
-  engine.search.hooks.continueAfterInterruption = onInterrupted;
-  engine.search.hooks.iterationDone = onQuietEvent;
+  // Root move, best line, fail high, fail low, mate, input, interruption, iteration.
+  engine.search.hooks = SearchHooks{onRootMove, onNewBestLine, onFailHigh, onFailLow,
+                                    onQuietEvent, onPollInput, onInterrupted, onQuietEvent};
   // No search reuses entries of an earlier position's search.
   clearTranspositionTable();
 }

@@ -348,10 +348,7 @@ TEST(Protocol2, GameLogOption) {
 // with the book off it searches.
 TEST(Protocol2, BookOptionTurnsTheBookOff) {
   BlackBoxDir dir;
-  std::string games;
-  for (int i = 0; i < 6; i++) games += "[]\n1.e4 e5\n";  // positions counted six times go into the book
-  dir.write("games.txt", games);
-  ASSERT_TRUE(runZerdoIn(dir, "xboard\ncreatebook games.txt\nquit\n").exitedWith(0));
+  ASSERT_TRUE(buildBookOf(dir, "1.e4 e5"));
   BlackBoxResult booked = runZerdoIn(dir, "xboard\nbk\nnew\nsd 2\nusermove e2e4\nbk\n", kArgs);
   ASSERT_TRUE(booked.exitedWith(0)) << booked.describe();
   EXPECT_EQ(afterStartup(booked.out), " e2e4 100%\n\nmove e7e5\n no book moves\n\n");
@@ -368,10 +365,7 @@ TEST(Protocol2, BookOptionTurnsTheBookOff) {
 // would keep the lines back; "ping" is answered after the move.)
 TEST(Protocol2, CommandsDuringASearchLeaveItAsItWas) {
   BlackBoxDir dir;
-  std::string games;
-  for (int i = 0; i < 6; i++) games += "[]\n1.e4 e5 2.Nf3 Nc6\n";
-  dir.write("games.txt", games);
-  ASSERT_TRUE(runZerdoIn(dir, "xboard\ncreatebook games.txt\nquit\n").exitedWith(0));
+  ASSERT_TRUE(buildBookOf(dir, "1.e4 e5 2.Nf3 Nc6"));
   const std::string start = "xboard\nforce\nusermove e2e4\noption Book=0\nsd 7\ngo\n";
   const char* const alongside[] = {
       "bk", "xboard", "protover 2", "accepted ping", "rejected san", "variant normal", "random",
