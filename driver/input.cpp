@@ -1,7 +1,11 @@
 #include "driver/input.h"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/select.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <cerrno>
 #include <climits>
@@ -18,6 +22,22 @@ bool tokenEndedLine = false;
 // In-process text source (tests, fuzzing); null means descriptor 0.
 const char* textSource = nullptr;
 int textLength = 0, textPosition = 0;
+// A signal that ends the input: a byte on this pipe wakes a blocked read.
+int endSignalPipe[2] = {-1, -1};
+volatile std::sig_atomic_t endSignalled = 0;
+
+// Waits for descriptor 0 or the signal's pipe; false once the signal came.
+bool waitForInputOrEndSignal() {
+  if (endSignalPipe[0] < 0) return true;
+  for (;;) {
+    if (endSignalled) return false;
+    pollfd watched[2] = {{0, POLLIN, 0}, {endSignalPipe[0], POLLIN, 0}};
+    int n = poll(watched, 2, -1);
+    if (endSignalled) return false;
+    if (n > 0) return true;
+    if (n < 0 && errno != EINTR) return true;  // the read reports the failure
+  }
+}
 
 bool fill() {
   if (endOfInput) return false;
@@ -35,6 +55,10 @@ bool fill() {
     return true;
   }
   for (;;) {
+    if (!waitForInputOrEndSignal()) {
+      endOfInput = true;
+      return false;
+    }
     ssize_t n = read(0, buffer, sizeof buffer);
     if (n > 0) {
       bufferStart = 0;
@@ -184,7 +208,7 @@ bool inputPending() {
   // after a move) is not new input: only a waiting word interrupts a search.
   for (int i = bufferStart; i < bufferEnd; i++)
     if (!isSpace(buffer[i])) return true;
-  if (textSource || endOfInput) return true;
+  if (textSource || endOfInput || endSignalled) return true;
   fd_set readable;
   FD_ZERO(&readable);
   FD_SET(0, &readable);
@@ -201,3 +225,20 @@ void inputUseText(const char* text, int length) {
   endOfInput = false;
   tokenEndedLine = false;
 }
+
+void inputEndOnSignal() {
+  if (endSignalPipe[0] >= 0) return;
+  if (pipe2(endSignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) endSignalPipe[0] = endSignalPipe[1] = -1;
+}
+
+void inputNoteEndSignal() {
+  if (endSignalPipe[1] < 0) return;
+  int savedErrno = errno;
+  endSignalled = 1;
+  char byte = 1;
+  ssize_t ignored = write(endSignalPipe[1], &byte, 1);
+  (void)ignored;
+  errno = savedErrno;
+}
+
+bool inputEndedBySignal() { return endSignalled != 0; }

@@ -24,3 +24,10 @@ bool inputReadLine(char* text, int size, bool& cut);
 bool inputPending();
 // Replaces standard input by a text, for tools and tests that drive the engine in-process.
 void inputUseText(const char* text, int length);
+
+// From now on (UCI and protocol 2) SIGINT and SIGTERM end the input, which
+// the front ends read as "quit": inputNoteEndSignal, from the handler, makes
+// a blocked read return and every later read see the end.
+void inputEndOnSignal();
+void inputNoteEndSignal();  // async-signal-safe; does nothing before inputEndOnSignal
+bool inputEndedBySignal();

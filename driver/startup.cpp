@@ -59,7 +59,10 @@ void installSignalHandlers() {
 
 }  // namespace
 
-void onInterruptSignal(int) { abortSearch = 1; }
+void onInterruptSignal(int) {
+  abortSearch = 1;
+  inputNoteEndSignal();
+}
 
 void announceMove(const char* moveText) {
   if (xboardMode)

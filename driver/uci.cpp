@@ -714,6 +714,7 @@ bool handleLine(char* text, int64_t readTime) {
 }  // namespace
 
 void runUciSession() {
+  inputEndOnSignal();
   gameLogsAtStart = gameLogsEnabled;
   options = UciOptions{true, DEFAULT_MOVE_OVERHEAD, false, gameLogsAtStart};
   haveHeldLine = false;

@@ -610,6 +610,7 @@ int32_t searchDepthCap() { return protocol2Caps.depth; }
 void resetProtocol2State() { resetState(); }
 
 void runProtocol2Loop() {
+  inputEndOnSignal();
   char line[LINE_SIZE];
   while (!state.quitRequested) {
     std::fflush(stdout);

@@ -132,6 +132,12 @@ void keepLine(const char* line) {
 // can be; one that needs the loop stops the search, or (a "ping" while the
 // engine is on move) waits for the move.
 bool onPollInput() {
+  if (session.stop == NotStopped && inputEndedBySignal()) {
+    // A signal ends the engine: the search ends now, a move still goes out.
+    session.inputExhausted = true;
+    session.stop = session.analysing ? StoppedByLine : StoppedForMoveNow;
+    return true;
+  }
   if (session.stop != NotStopped || session.lineKept || session.inputExhausted) return false;
   if (!inputPending()) return false;
   char line[LINE_SIZE];

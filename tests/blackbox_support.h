@@ -394,8 +394,11 @@ class BlackBoxProcess {
 
   // Closes standard input after the queued text, waits for the end and
   // returns the outcome, with the files of `dir`.
-  BlackBoxResult finish(const BlackBoxDir& dir) {
-    closeInput_ = true;
+  BlackBoxResult finish(const BlackBoxDir& dir) { return waitForEnd(dir, true); }
+
+  // The same with standard input left open: for a program that must end by itself.
+  BlackBoxResult waitForEnd(const BlackBoxDir& dir, bool closingInput = false) {
+    closeInput_ = closingInput;
     while (!(reaped_ && outFd_ < 0 && errFd_ < 0)) {
       if (!pump()) break;
     }

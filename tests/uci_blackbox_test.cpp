@@ -2,6 +2,7 @@
 // input, in a fresh directory each, after the token "uci".
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -78,6 +79,8 @@ class UciProcess {
   }
   std::string out() const { return afterUciok(process_.out()); }
   BlackBoxResult finish() { return process_.finish(dir_); }
+  BlackBoxResult waitForEnd() { return process_.waitForEnd(dir_); }
+  void sendSignal(int sig) { process_.sendSignal(sig); }
   pid_t pid() const { return process_.pid(); }
   bool started() const { return started_; }
 
@@ -450,6 +453,28 @@ TEST(UciOptions, TheTableIsMadeReadyBeforeReadyok) {
   EXPECT_GE(residentKilobytes(engine.pid()), 64 * 1024);
   engine.send("quit");
   EXPECT_TRUE(engine.finish().exitedWith(0));
+}
+
+// SIGTERM and SIGINT end the engine, idle or searching, as "quit" does; a
+// search in progress still answers once.
+TEST(UciSignals, TermAndIntEndTheEngine) {
+  for (int sig : {SIGTERM, SIGINT})
+    for (bool searching : {false, true}) {
+      SCOPED_TRACE(std::string(sig == SIGTERM ? "SIGTERM" : "SIGINT") + (searching ? " searching" : " idle"));
+      BlackBoxDir dir;
+      UciProcess engine(dir);
+      if (searching) {
+        engine.send("position startpos\ngo infinite");
+        ASSERT_TRUE(engine.waitFor("info depth 2 ")) << engine.out();
+      } else {
+        engine.send("isready");
+        ASSERT_TRUE(engine.waitFor("readyok\n")) << engine.out();
+      }
+      engine.sendSignal(sig);
+      BlackBoxResult r = engine.waitForEnd();
+      EXPECT_TRUE(r.exitedWith(0)) << r.describe();
+      EXPECT_EQ(countOf(r.out, "bestmove "), searching ? 1 : 0) << r.out;
+    }
 }
 
 TEST(UciGo, InfiniteAndPonderWaitForStopAndPonderhit) {

@@ -2,6 +2,7 @@
 // the feature list, every command an interface sends, set-up from a FEN,
 // the engine's move and analysis, the thinking lines, and a session as
 // python-chess's xboard client runs it.
+#include <csignal>
 #include <cstdlib>
 #include <sstream>
 
@@ -437,6 +438,8 @@ class Protocol2Session {
   }
   size_t mark() const { return seen_; }
   pid_t pid() const { return process_.pid(); }
+  void sendSignal(int sig) { process_.sendSignal(sig); }
+  BlackBoxResult waitForEnd() { return process_.waitForEnd(dir_); }
   std::string since(size_t from) const { return process_.out().substr(from); }
   BlackBoxResult finish() { return process_.finish(dir_); }
 
@@ -591,6 +594,22 @@ TEST(Protocol2, TheTableIsMadeReadyBeforePong) {
   EXPECT_GE(residentKilobytes(s.pid()), 64 * 1024);
   s.send("quit\n");
   EXPECT_TRUE(s.finish().exitedWith(0));
+}
+
+// SIGTERM and SIGINT end the engine, idle, thinking or analysing.
+TEST(Protocol2, TermAndIntEndTheEngine) {
+  const char* states[] = {"", "new\nusermove e2e4\n", "new\nanalyze\n"};
+  for (int sig : {SIGTERM, SIGINT})
+    for (const char* state : states) {
+      SCOPED_TRACE(std::string(sig == SIGTERM ? "SIGTERM " : "SIGINT ") + state);
+      Protocol2Session s;
+      ASSERT_TRUE(s.started());
+      s.send(std::string("xboard\nprotover 2\npost\n") + state + "ping 1\n");
+      if (*state) s.waitForThinking();
+      else s.waitFor("pong 1");
+      s.sendSignal(sig);
+      EXPECT_TRUE(s.waitForEnd().exitedWith(0));
+    }
 }
 
 }  // namespace
