@@ -14,27 +14,25 @@
 
 namespace {
 
-inline MoveList& rootList() { return engine.search.moveLists[1]; }
+inline int elapsed(const SearchWorker& w) { return (int)searchElapsed(w); }
 
-inline int elapsed() { return (int)searchElapsed(engine.search); }
-
-void reportRootMove(int depth, int moveIndex, int moveCount) {
+void reportRootMove(const SearchWorker& w, int depth, int moveIndex, int moveCount) {
   if (engine.game.analyzeMode)
-    std::printf("stat01: %d %lld %d %d %d\n", elapsed(), (long long)engine.search.nodeCount, depth,
+    std::printf("stat01: %d %lld %d %d %d\n", elapsed(w), (long long)w.nodeCount, depth,
                 moveCount - moveIndex - 1, moveCount);
   else if (!xboardMode)
     std::printf("\r [%d] (%2d/%d)", depth, moveIndex + 1, moveCount);
 }
 
-void reportBestLine(int depth) {
-  MoveList& list = rootList();
-  int score = engine.search.pvTable[1][1].score;
+void reportBestLine(const SearchWorker& w, int depth) {
+  const MoveList& list = w.moveLists[1];
+  int score = w.pvTable[1][1].score;
   char pv[PV_TEXT_SIZE];
-  pvToText(pv, engine.search.pvTable[1], 1, engine.search.pvEnd[1]);
-  int centiseconds = elapsed();
+  pvToText(pv, w.pvTable[1], 1, w.pvEnd[1]);
+  int centiseconds = elapsed(w);
   double seconds = centiseconds * 0.01;
   float pawns = (float)score * 0.01f;
-  long long nodes = engine.search.nodeCount;
+  long long nodes = w.nodeCount;
   if (!xboardMode) {
     std::printf("\r [%d] (%2d/%d)  n: %8lld %5.2f   % 7.2f %s\n", depth, list.current + 1,
                 list.count, nodes, seconds, (double)pawns, pv);
@@ -47,15 +45,15 @@ void reportBestLine(int depth) {
           list.count, nodes, seconds, (double)pawns, pv);
 }
 
-void reportFailHigh(int depth, ScoredMove move) {
+void reportFailHigh(const SearchWorker& w, int depth, ScoredMove move) {
   char moveText[8];
   moveToText(move, moveText);
-  MoveList& list = rootList();
-  double seconds = elapsed() * 0.01;
-  long long nodes = engine.search.nodeCount;
+  const MoveList& list = w.moveLists[1];
+  double seconds = elapsed(w) * 0.01;
+  long long nodes = w.nodeCount;
   if (xboardMode)
-    std::printf(engine.game.analyzeMode ? "%d %d %d %lld (%s!\n" : "%d %d %d %lld %s!\n", depth, engine.search.root_score,
-                elapsed(), nodes, moveText);
+    std::printf(engine.game.analyzeMode ? "%d %d %d %lld (%s!\n" : "%d %d %d %lld %s!\n", depth, w.root_score,
+                elapsed(w), nodes, moveText);
   else
     std::printf("\r [%d] (%2d/%d)  n: %8lld  %5.2f        ++ %s!\n", depth, list.current + 2,
                 list.count, nodes, seconds, moveText);
@@ -63,14 +61,14 @@ void reportFailHigh(int depth, ScoredMove move) {
           list.count, nodes, seconds, moveText);
 }
 
-void reportFailLow(int depth, ScoredMove move) {
+void reportFailLow(const SearchWorker& w, int depth, ScoredMove move) {
   char moveText[8];
   moveToText(move, moveText);
-  MoveList& list = rootList();
-  double seconds = elapsed() * 0.01;
-  long long nodes = engine.search.nodeCount;
+  const MoveList& list = w.moveLists[1];
+  double seconds = elapsed(w) * 0.01;
+  long long nodes = w.nodeCount;
   if (xboardMode)
-    std::printf("%d %d %d %lld %s?\n", depth, engine.search.root_score, elapsed(), nodes, moveText);
+    std::printf("%d %d %d %lld %s?\n", depth, w.root_score, elapsed(w), nodes, moveText);
   else
     std::printf("\r [%d] (%2d/%d)  n: %8lld  %5.2f       --  %s?\n", depth, list.current + 2,
                 list.count, nodes, seconds, moveText);
@@ -78,13 +76,13 @@ void reportFailLow(int depth, ScoredMove move) {
           list.count, nodes, seconds, moveText);
 }
 
-void reportMate(int) { std::printf("Mate\n"); }
+void reportMate(const SearchWorker&, int) { std::printf("Mate\n"); }
 
-bool inputArrived() { return inputPending(); }
+bool inputArrived(SearchWorker&) { return inputPending(); }
 
 // Input came during the search: "." asks for a status line, anything else
 // ends the search and is left for the token loop.
-bool continueAfterInterruption(int depth) {
+bool continueAfterInterruption(const SearchWorker& w, int depth) {
   int c = inputReadChar();
   if (c == INPUT_EOF) return false;
   logLine(gameLog, "Interrompu pour: %c", c);
@@ -95,15 +93,15 @@ bool continueAfterInterruption(int depth) {
   char rest[TEXT_SIZE];
   inputReadRestOfLine(rest, sizeof rest);
   char pv[PV_TEXT_SIZE];
-  pvToText(pv, engine.search.pvTable[1], 1, engine.search.pvEnd[1]);
-  int score = engine.search.pvTable[1][1].score;
-  int centiseconds = elapsed();
-  std::printf("%d %d %d %lld %s\n", depth, score, centiseconds, (long long)engine.search.nodeCount, pv);
-  logLine(gameLog, "%d %d %d %lld %s", depth, score, centiseconds, (long long)engine.search.nodeCount, pv);
+  pvToText(pv, w.pvTable[1], 1, w.pvEnd[1]);
+  int score = w.pvTable[1][1].score;
+  int centiseconds = elapsed(w);
+  std::printf("%d %d %d %lld %s\n", depth, score, centiseconds, (long long)w.nodeCount, pv);
+  logLine(gameLog, "%d %d %d %lld %s", depth, score, centiseconds, (long long)w.nodeCount, pv);
   return true;
 }
 
-void noIterationReport(int) {}
+void noIterationReport(const SearchWorker&, int) {}
 
 }  // namespace
 

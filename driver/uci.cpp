@@ -227,10 +227,10 @@ void printBestLine(int depth, int score, const char* bound, int64_t nodes, const
 }
 
 // The same for the search's best line now, walked from the root.
-void printCurrentBestLine(int depth, int score, const char* bound) {
+void printCurrentBestLine(const SearchWorker& w, int depth, int score, const char* bound) {
   static LegalVariation line;
-  legalBestLine(engine.game.position, go.side, engine.search.pvTable[1], engine.search.pvEnd[1], line);
-  printBestLine(depth, score, bound, engine.search.nodeCount, line);
+  legalBestLine(engine.game.position, go.side, w.pvTable[1], w.pvEnd[1], line);
+  printBestLine(depth, score, bound, w.nodeCount, line);
 }
 
 // ---------------------------------------------------------------- input during a search
@@ -262,20 +262,20 @@ bool readLine(bool& cut) {
   return true;
 }
 
-void ponderHit() {
+void ponderHit(SearchWorker& w) {
   if (!go.pondering) return;
   go.pondering = false;
   go.waitForStop = false;
   go.startTime = readWallClockMilliseconds();
   if (go.allotment.timed)
-    restartSearchClock(engine.search, go.allotment.allotted, go.allotment.maximum);
+    restartSearchClock(w, go.allotment.allotted, go.allotment.maximum);
   else
-    restartSearchClock(engine.search, NO_TIME_LIMIT, 0);
+    restartSearchClock(w, NO_TIME_LIMIT, 0);
 }
 
 // Handles one line read while a "go" is in progress; true when the search
 // must end.
-bool handleLineDuringGo(bool cut) {
+bool handleLineDuringGo(SearchWorker& w, bool cut) {
   if (cut) return false;
   switch (kindOf(line)) {
     case LineIsReady:
@@ -285,7 +285,7 @@ bool handleLineDuringGo(bool cut) {
       go.stopRequested = true;
       return true;
     case LinePonderHit:
-      ponderHit();
+      ponderHit(w);
       return false;
     case LineQuit:
       quitRequested = true;
@@ -304,25 +304,25 @@ bool handleLineDuringGo(bool cut) {
 
 // ---------------------------------------------------------------- search hooks
 
-void onNewBestLine(int depth) {
-  int score = engine.search.pvTable[1][1].score;
-  const char* bound = score >= engine.search.root_beta ? " lowerbound" : "";
+void onNewBestLine(const SearchWorker& w, int depth) {
+  int score = w.pvTable[1][1].score;
+  const char* bound = score >= w.root_beta ? " lowerbound" : "";
   go.haveLine = true;
   go.lineDepth = depth;
   go.lineScore = score;
   go.lineBound = bound;
-  printCurrentBestLine(depth, score, bound);
+  printCurrentBestLine(w, depth, score, bound);
 }
 
-void onFailLow(int depth, ScoredMove) {
+void onFailLow(const SearchWorker& w, int depth, ScoredMove) {
   go.lineDepth = depth;
-  go.lineScore = engine.search.root_score;
+  go.lineScore = w.root_score;
   go.lineBound = " upperbound";
-  if (go.haveLine) printCurrentBestLine(depth, engine.search.root_score, " upperbound");
+  if (go.haveLine) printCurrentBestLine(w, depth, w.root_score, " upperbound");
 }
 
 // Every 256 nodes: whatever has arrived is read, line by line.
-bool pollUciInput() {
+bool pollUciInput(SearchWorker& w) {
   if (haveHeldLine || quitRequested || go.stopRequested) return true;
   while (inputPending()) {
     bool cut;
@@ -330,22 +330,17 @@ bool pollUciInput() {
       quitRequested = true;
       return true;
     }
-    if (handleLineDuringGo(cut)) return true;
+    if (handleLineDuringGo(w, cut)) return true;
   }
   return false;
 }
 
-bool stopAfterInterruption(int) { return false; }
-
-void noRootMoveReport(int, int, int) {}
-void noMoveReport(int, ScoredMove) {}
-void noDepthReport(int) {}
 
 void useUciSearchHooks() {
   // No fail-high report: the best line that failed high was shown as a lower bound.
   // Root move, best line, fail high, fail low, mate, input, interruption, iteration.
-  engine.search.hooks = SearchHooks{noRootMoveReport, onNewBestLine, noMoveReport, onFailLow,
-                                    noDepthReport, pollUciInput, stopAfterInterruption, noDepthReport};
+  engine.search.hooks = SearchHooks{quietRootMove, onNewBestLine, quietMoveReport, onFailLow,
+                                    quietLine, pollUciInput, stopAfterInterruption, quietLine};
 }
 
 // ---------------------------------------------------------------- go
@@ -358,7 +353,7 @@ void waitForStopOrPonderHit() {
       quitRequested = true;
       return;
     }
-    if (handleLineDuringGo(cut)) return;
+    if (handleLineDuringGo(engine.search, cut)) return;
   }
 }
 

@@ -56,9 +56,9 @@ struct LegalLine {
   char text[PV_TEXT_SIZE];
 };
 
-void walkBestLine(int side, LegalLine& line) {
+void walkBestLine(const SearchWorker& w, int side, LegalLine& line) {
   static LegalVariation variation;
-  legalBestLine(engine.game.position, side, engine.search.pvTable[1], engine.search.pvEnd[1], variation);
+  legalBestLine(engine.game.position, side, w.pvTable[1], w.pvEnd[1], variation);
   line.length = variation.length;
   line.endsInMate = variation.endsInMate;
   line.second = variation.length >= 2 ? variation.moves[1].move : 0;
@@ -84,44 +84,44 @@ int protocolScore(int score, const LegalLine& line) {
 // "?" no line of a lower depth may follow the last one.
 bool reportsWanted() { return session.stop == NotStopped && thinkingLinesWanted(); }
 
-void printSearchLine(int depth, int score, const char* text, const char* mark) {
+void printSearchLine(const SearchWorker& w, int depth, int score, const char* text, const char* mark) {
   char out[PV_TEXT_SIZE + 80];
-  std::snprintf(out, sizeof out, "%d %d %lld %lld %s%s", depth, score, (long long)searchElapsed(engine.search),
-                (long long)engine.search.nodeCount, text, mark);
+  std::snprintf(out, sizeof out, "%d %d %lld %lld %s%s", depth, score, (long long)searchElapsed(w),
+                (long long)w.nodeCount, text, mark);
   std::printf("%s\n", out);
   logLine(gameLog, "%s", out);
 }
 
-void onRootMove(int depth, int moveIndex, int moveCount) {
+void onRootMove(const SearchWorker&, int depth, int moveIndex, int moveCount) {
   session.depth = depth;
   session.moveIndex = moveIndex;
   session.moveCount = moveCount;
 }
 
-void onNewBestLine(int depth) {
+void onNewBestLine(const SearchWorker& w, int depth) {
   if (!reportsWanted()) return;
   LegalLine line;
-  walkBestLine(session.side, line);
-  printSearchLine(depth, protocolScore(engine.search.pvTable[1][1].score, line), line.text, "");
+  walkBestLine(w, session.side, line);
+  printSearchLine(w, depth, protocolScore(w.pvTable[1][1].score, line), line.text, "");
 }
 
-void onFailHigh(int depth, ScoredMove move) {
+void onFailHigh(const SearchWorker& w, int depth, ScoredMove move) {
   char moveText[8];
   moveToText(move, moveText);
   if (!reportsWanted()) return;
   LegalLine none = {0, false, 0, ""};
-  printSearchLine(depth, protocolScore(engine.search.root_score, none), moveText, "!");
+  printSearchLine(w, depth, protocolScore(w.root_score, none), moveText, "!");
 }
 
-void onFailLow(int depth, ScoredMove move) {
+void onFailLow(const SearchWorker& w, int depth, ScoredMove move) {
   char moveText[8];
   moveToText(move, moveText);
   if (!reportsWanted()) return;
   LegalLine none = {0, false, 0, ""};
-  printSearchLine(depth, protocolScore(engine.search.root_score, none), moveText, "?");
+  printSearchLine(w, depth, protocolScore(w.root_score, none), moveText, "?");
 }
 
-void onQuietEvent(int) {}
+void onQuietEvent(const SearchWorker&, int) {}
 
 void keepLine(const char* line) {
   std::snprintf(session.keptLine, sizeof session.keptLine, "%s", line);
@@ -131,7 +131,7 @@ void keepLine(const char* line) {
 // Every 256 nodes: a line that has arrived is read and handled here when it
 // can be; one that needs the loop stops the search, or (a "ping" while the
 // engine is on move) waits for the move.
-bool onPollInput() {
+bool onPollInput(SearchWorker&) {
   if (session.stop == NotStopped && inputEndedBySignal()) {
     // A signal ends the engine: the search ends now, a move still goes out.
     session.inputExhausted = true;
@@ -167,7 +167,7 @@ bool onPollInput() {
 }
 
 // A search interrupted by a signal alone goes on with the next depth.
-bool onInterrupted(int) { return session.stop == NotStopped; }
+bool onInterrupted(const SearchWorker&, int) { return session.stop == NotStopped; }
 
 void startSession(int side, bool analysing, int64_t startTime) {
   session.analysing = analysing;

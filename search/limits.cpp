@@ -6,10 +6,10 @@ volatile std::sig_atomic_t abortSearch = 0;
 
 void resetSearchLimits(SearchLimits& limits) { limits = SearchLimits{}; }
 
-void quietRootMove(int, int, int) {}
-void quietLine(int) {}
-void quietMoveReport(int, ScoredMove) {}
-bool noInput() { return false; }
-bool stopAfterInterruption(int) { return false; }
+void quietRootMove(const SearchWorker&, int, int, int) {}
+void quietLine(const SearchWorker&, int) {}
+void quietMoveReport(const SearchWorker&, int, ScoredMove) {}
+bool noInput(SearchWorker&) { return false; }
+bool stopAfterInterruption(const SearchWorker&, int) { return false; }
 
 void useSilentSearchHooks(SearchHooks& hooks) { hooks = SearchHooks{}; }

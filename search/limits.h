@@ -27,26 +27,30 @@ const int64_t NO_TIME_LIMIT = INT64_C(1) << 60;
 // The defaults: processor clock, no allotment, the book, no other limit.
 void resetSearchLimits(SearchLimits& limits);
 
+struct SearchWorker;
+
 // The silent hooks: they report nothing, poll nothing and stop after an
 // interruption.
-void quietRootMove(int depth, int moveIndex, int moveCount);
-void quietLine(int depth);
-void quietMoveReport(int depth, ScoredMove move);
-bool noInput();
-bool stopAfterInterruption(int depth);
+void quietRootMove(const SearchWorker& w, int depth, int moveIndex, int moveCount);
+void quietLine(const SearchWorker& w, int depth);
+void quietMoveReport(const SearchWorker& w, int depth, ScoredMove move);
+bool noInput(SearchWorker& w);
+bool stopAfterInterruption(const SearchWorker& w, int depth);
 
-// Reports out, as plain function pointers, silent by default.
+// Reports out, as plain function pointers, silent by default; each is
+// handed the search that reports.
 struct SearchHooks {
-  void (*rootMoveStarted)(int depth, int moveIndex, int moveCount) = quietRootMove;
-  void (*newBestLine)(int depth) = quietLine;  // pvTable row 1 up to pvEnd[1] holds it
+  void (*rootMoveStarted)(const SearchWorker& w, int depth, int moveIndex, int moveCount) = quietRootMove;
+  void (*newBestLine)(const SearchWorker& w, int depth) = quietLine;  // w.pvTable row 1 up to w.pvEnd[1] holds it
   // The root move whose score fell outside the window, searched again.
-  void (*failHigh)(int depth, ScoredMove move) = quietMoveReport;
-  void (*failLow)(int depth, ScoredMove move) = quietMoveReport;
-  void (*mateFound)(int depth) = quietLine;  // the search stops on a mate score
-  bool (*pollInput)() = noInput;             // every 256 nodes; true interrupts the search
+  void (*failHigh)(const SearchWorker& w, int depth, ScoredMove move) = quietMoveReport;
+  void (*failLow)(const SearchWorker& w, int depth, ScoredMove move) = quietMoveReport;
+  void (*mateFound)(const SearchWorker& w, int depth) = quietLine;  // the search stops on a mate score
+  // Every 256 nodes; true interrupts the search. A ponder hit may restart its clock.
+  bool (*pollInput)(SearchWorker& w) = noInput;
   // After an interrupted iteration: true goes on with the next depth.
-  bool (*continueAfterInterruption)(int depth) = stopAfterInterruption;
-  void (*iterationDone)(int depth) = quietLine;  // root_score holds the depth's score
+  bool (*continueAfterInterruption)(const SearchWorker& w, int depth) = stopAfterInterruption;
+  void (*iterationDone)(const SearchWorker& w, int depth) = quietLine;  // w.root_score holds the depth's score
 };
 
 void useSilentSearchHooks(SearchHooks& hooks);

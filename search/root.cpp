@@ -38,7 +38,7 @@ void orderRootMoves(SearchWorker& w, int side) {
 void recordBestLine(SearchWorker& w, int depth) {
   w.pvEnd[1] = depth;
   w.pvTable[1][1].score = w.currentMoves[1].score;
-  w.hooks.newBestLine(depth);
+  w.hooks.newBestLine(w, depth);
 }
 
 }  // namespace
@@ -65,7 +65,7 @@ int32_t searchRoot(SearchWorker& w, int depth, int side, int alpha, int beta) {
   MoveList& list = rootList(w);
   pollClockAndInput(w);
   while (nextRootMove(w, side)) {
-    w.hooks.rootMoveStarted(w.searchDepth, list.current, list.count);
+    w.hooks.rootMoveStarted(w, w.searchDepth, list.current, list.count);
     w.nodeCount++;
     ScoredMove m = list.moves[list.current];
     makeMove(w.pos, 1, m, side);
@@ -175,24 +175,24 @@ SearchResult think(SearchWorker& w, int side) {
       w.root_beta = INFINITE_SCORE;
       ScoredMove failed = list.moves[list.current];
       list.current--;
-      w.hooks.failHigh(depth, failed);
+      w.hooks.failHigh(w, depth, failed);
       w.root_score = searchRoot(w, depth, side, w.root_alpha, w.root_beta);
     } else if (w.root_score <= w.root_alpha && !w.timeUp && !abortSearch) {
       w.root_alpha = -INFINITE_SCORE;
       ScoredMove failed = list.moves[list.current];
       list.current--;
-      w.hooks.failLow(depth, failed);
+      w.hooks.failLow(w, depth, failed);
       w.root_score = searchRoot(w, depth, side, w.root_alpha, w.root_beta);
     }
 
     if (abortSearch) {
-      if (!w.hooks.continueAfterInterruption(depth)) break;
+      if (!w.hooks.continueAfterInterruption(w, depth)) break;
       abortSearch = 0;
     }
-    w.hooks.iterationDone(depth);
+    w.hooks.iterationDone(w, depth);
     if (!w.limits.infinite) {
       if (w.root_score > MATE_FOUND_SCORE) {
-        w.hooks.mateFound(depth);
+        w.hooks.mateFound(w, depth);
         break;
       }
       if (w.root_score < -MATE_FOUND_SCORE) break;

@@ -15,7 +15,7 @@
 void lookAtClockAndInput(SearchWorker& w) {
   w.lastPollNodeCount = w.nodeCount;
   if (checkTime(w)) w.timeUp = true;
-  if (w.hooks.pollInput()) abortSearch = 1;
+  if (w.hooks.pollInput(w)) abortSearch = 1;
 }
 
 void captureSearchLook(SearchWorker& w) {

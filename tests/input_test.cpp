@@ -198,13 +198,13 @@ TEST(InputPipe, ClosedDescriptorCountsAsPending) {
 // after each interruption that let it go on.
 std::string searchEvents;
 
-bool (*classicContinue)(int);
+bool (*classicContinue)(const SearchWorker&, int);
 
-void recordRootMove(int, int, int) { searchEvents += "root\n"; }
-void recordNothing(int) {}
-void recordNoMove(int, ScoredMove) {}
-bool recordContinue(int depth) {
-  bool goOn = classicContinue(depth);
+void recordRootMove(const SearchWorker&, int, int, int) { searchEvents += "root\n"; }
+void recordNothing(const SearchWorker&, int) {}
+void recordNoMove(const SearchWorker&, int, ScoredMove) {}
+bool recordContinue(const SearchWorker& w, int depth) {
+  bool goOn = classicContinue(w, depth);
   if (goOn) searchEvents += "status\n";
   return goOn;
 }

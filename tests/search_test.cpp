@@ -378,8 +378,8 @@ TEST_F(SearchTest, RootIgnoresScoresOnceTimeIsUpExceptInAnalysis) {
 // The search's reports, one line each: "line D" for a new best line at
 // depth D, "mate" when it stops on a mate score.
 std::string reports;
-void reportLine(int depth) { reports += "line " + std::to_string(depth) + "\n"; }
-void reportMate(int) { reports += "mate\n"; }
+void reportLine(const SearchWorker&, int depth) { reports += "line " + std::to_string(depth) + "\n"; }
+void reportMate(const SearchWorker&, int) { reports += "mate\n"; }
 
 // think with its reports recorded, time never running out, the log in a
 // scratch directory.
