@@ -88,11 +88,10 @@ int reportEngineMove(bool fromBook, const SearchResult& result) {
 }
 
 void logStatistics(const SearchResult& result, int seconds) {
-  logLine(gameLog, "\n\nTransposition hits: %d, collisions: %d\n", engine.search.hashHits,
-          engine.search.hashCollisions);
-  logLine(gameLog, "Refutation: %d\n", engine.search.cutoffCount);
+  logLine(gameLog, "\n\nTransposition hits: %d, collisions: %d\n", result.hashHits, result.hashCollisions);
+  logLine(gameLog, "Refutation: %d\n", result.cutoffs);
   logLine(gameLog, "nps: %lldk", (long long)(result.nodes / seconds / 1000));
-  logLine(gameLog, "eps: %dk", engine.search.evaluationCount / seconds / 1000);
+  logLine(gameLog, "eps: %dk", result.evaluations / seconds / 1000);
 }
 
 bool engineTurn(const char* token, char* replyText) {
@@ -144,7 +143,7 @@ bool engineTurn(const char* token, char* replyText) {
   moveToAnnouncedText(best, replyText);
   logLine(gameLog, "My move: %s", replyText);
   char research[64];
-  std::snprintf(research, sizeof research, "pvsresearch: %d\n", engine.search.pvsresearch);
+  std::snprintf(research, sizeof research, "pvsresearch: %d\n", result.researches);
   logLine(gameLog, "%s", research);
   engine.game.engineToMove = !engine.game.engineToMove;
   return true;

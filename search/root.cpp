@@ -129,6 +129,11 @@ void readSearchResult(const SearchWorker& w, Position& root, int side, SearchRes
   result.firstRootMove = list.count > 0 ? list.moves[0] : ScoredMove{0, 0};
   result.bestIsRootMove = false;
   for (int i = 0; i < list.count; i++) result.bestIsRootMove |= list.moves[i].move == result.best.move;
+  result.evaluations = w.evaluationCount;
+  result.hashHits = w.hashHits;
+  result.hashCollisions = w.hashCollisions;
+  result.cutoffs = w.cutoffCount;
+  result.researches = w.pvsresearch;
 }
 
 SearchResult think(SearchWorker& w, int side) {

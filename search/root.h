@@ -25,6 +25,12 @@ struct SearchResult {
   int32_t rootMoveCount;
   ScoredMove firstRootMove;
   bool bestIsRootMove;
+  // For the log: evaluations, table hits and refused stores, cut-offs, re-searches.
+  int32_t evaluations;
+  int32_t hashHits;
+  int32_t hashCollisions;
+  int32_t cutoffs;
+  int32_t researches;
 };
 
 // Searches w.pos for side within w.limits by iterative deepening, reporting
