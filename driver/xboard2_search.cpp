@@ -84,10 +84,10 @@ int protocolScore(int score, const LegalLine& line) {
 // "?" no line of a lower depth may follow the last one.
 bool reportsWanted() { return session.stop == NotStopped && thinkingLinesWanted(); }
 
-void printSearchLine(const SearchWorker& w, int depth, int score, const char* text, const char* mark) {
+void printSearchLine(const SearchWorker& w, int depth, int score, const char* text) {
   char out[PV_TEXT_SIZE + 80];
-  std::snprintf(out, sizeof out, "%d %d %lld %lld %s%s", depth, score, (long long)searchElapsed(w),
-                (long long)w.nodeCount, text, mark);
+  std::snprintf(out, sizeof out, "%d %d %lld %lld %s", depth, score, (long long)searchElapsed(w),
+                (long long)w.nodeCount, text);
   std::printf("%s\n", out);
   logLine(gameLog, "%s", out);
 }
@@ -102,23 +102,17 @@ void onNewBestLine(const SearchWorker& w, int depth) {
   if (!reportsWanted()) return;
   LegalLine line;
   walkBestLine(w, session.side, line);
-  printSearchLine(w, depth, protocolScore(w.pvTable[1][1].score, line), line.text, "");
+  printSearchLine(w, depth, protocolScore(w.pvTable[1][1].score, line), line.text);
 }
 
-void onFailHigh(const SearchWorker& w, int depth, ScoredMove move) {
+// A fail high or low: the root move alone, with no mark (interfaces would
+// show one as part of the move).
+void onFailedWindow(const SearchWorker& w, int depth, ScoredMove move) {
   char moveText[8];
   moveToText(move, moveText);
   if (!reportsWanted()) return;
   LegalLine none = {0, false, 0, ""};
-  printSearchLine(w, depth, protocolScore(w.root_score, none), moveText, "!");
-}
-
-void onFailLow(const SearchWorker& w, int depth, ScoredMove move) {
-  char moveText[8];
-  moveToText(move, moveText);
-  if (!reportsWanted()) return;
-  LegalLine none = {0, false, 0, ""};
-  printSearchLine(w, depth, protocolScore(w.root_score, none), moveText, "?");
+  printSearchLine(w, depth, protocolScore(w.root_score, none), moveText);
 }
 
 void onQuietEvent(const SearchWorker&, int) {}
@@ -184,7 +178,7 @@ void startSession(int side, bool analysing, int64_t startTime) {
   engine.search.limits.clock = wallClockCentiseconds;
   engine.search.limits.startTime = startTime;
   // Root move, best line, fail high, fail low, mate, input, interruption, iteration.
-  engine.search.hooks = SearchHooks{onRootMove, onNewBestLine, onFailHigh, onFailLow,
+  engine.search.hooks = SearchHooks{onRootMove, onNewBestLine, onFailedWindow, onFailedWindow,
                                     onQuietEvent, onPollInput, onInterrupted, onQuietEvent};
   // No search reuses entries of an earlier position's search.
   clearTranspositionTable();

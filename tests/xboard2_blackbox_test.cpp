@@ -4,6 +4,7 @@
 // python-chess's xboard client runs it.
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 
 #include "board/makemove.h"
@@ -32,13 +33,12 @@ BlackBoxResult runX(const std::string& input) { return runZerdo(input, kArgs); }
 // What the engine printed after its start-up lines.
 std::string replies(const BlackBoxResult& r) { return afterStartup(r.out); }
 
-// A thinking line: "DEPTH SCORE TIME NODES MOVE MOVE...", the last move
-// marked "!" or "?" on a fail high or low.
+// A thinking line: "DEPTH SCORE TIME NODES MOVE MOVE...", its moves in
+// coordinates and nothing else (a fail high or low shows its move alone).
 struct ThinkingLine {
   int depth = 0, score = 0;
   long long time = 0, nodes = 0;
   std::vector<std::string> pv;
-  char mark = 0;
 };
 
 bool parseThinking(const std::string& line, ThinkingLine& t) {
@@ -47,13 +47,10 @@ bool parseThinking(const std::string& line, ThinkingLine& t) {
   std::string move;
   while (in >> move) t.pv.push_back(move);
   if (t.pv.empty()) return false;
-  char last = t.pv.back().back();
-  if (last == '!' || last == '?') {
-    t.mark = last;
-    t.pv.back().pop_back();
-  }
-  for (const std::string& m : t.pv)
+  for (const std::string& m : t.pv) {
     if (!(m.size() == 4 || m.size() == 5) || !matches(m.substr(0, 4), "%m")) return false;
+    if (m.size() == 5 && !std::strchr("qrbn", m[4])) return false;
+  }
   return true;
 }
 
@@ -270,6 +267,9 @@ TEST(Protocol2, MateScoresAndLegalVariations) {
     ASSERT_TRUE(r.exitedWith(0)) << c.fen << ": " << r.describe();
     std::vector<ThinkingLine> lines = thinkingLines(replies(r));
     ASSERT_FALSE(lines.empty()) << r.out;
+    // A fail high or low shows its move with no mark after it.
+    for (const std::string& line : splitLines(replies(r)))
+      EXPECT_TRUE(line.empty() || (line.back() != '!' && line.back() != '?')) << line;
     EXPECT_EQ(lines.back().score, c.score) << c.fen << "\n" << r.out;
     EXPECT_TRUE(contains(replies(r), std::string("\nmove ") + c.move + "\n")) << r.out;
     for (const ThinkingLine& t : lines) {
@@ -389,7 +389,6 @@ TEST(Protocol2, CommandsDuringASearchLeaveItAsItWas) {
     EXPECT_EQ(got[i].score, expected[i].score) << i;
     EXPECT_EQ(got[i].nodes, expected[i].nodes) << i;
     EXPECT_EQ(got[i].pv, expected[i].pv) << i;
-    EXPECT_EQ(got[i].mark, expected[i].mark) << i;
   }
   std::string move, answers;
   for (const std::string& line : splitLines(replies(alone)))
