@@ -45,35 +45,41 @@ void reportBestLine(const SearchWorker& w, int depth) {
           list.count, nodes, seconds, (double)pawns, pv);
 }
 
-void reportFailHigh(const SearchWorker& w, int depth, ScoredMove move) {
+// The texts of a root move that failed high or low, each as it has always read.
+struct FailedWindowTexts {
+  const char* xboard;
+  const char* xboardAnalysis;
+  const char* console;
+  const char* log;
+};
+
+const FailedWindowTexts failedHighTexts = {
+    "%d %d %d %lld %s!\n", "%d %d %d %lld (%s!\n",
+    "\r [%d] (%2d/%d)  n: %8lld  %5.2f        ++ %s!\n", "[%2d] (%2d/%d) n: %8lld  %5.2f        ++ %s!"};
+const FailedWindowTexts failedLowTexts = {
+    "%d %d %d %lld %s?\n", "%d %d %d %lld %s?\n",
+    "\r [%d] (%2d/%d)  n: %8lld  %5.2f       --  %s?\n", "[%2d] (%2d/%d) n: %8lld  %5.2f        -- %s?"};
+
+void reportFailedWindow(const SearchWorker& w, int depth, ScoredMove move, const FailedWindowTexts& texts) {
   char moveText[8];
   moveToText(move, moveText);
   const MoveList& list = w.moveLists[1];
   double seconds = elapsed(w) * 0.01;
   long long nodes = w.nodeCount;
   if (xboardMode)
-    std::printf(engine.game.analyzeMode ? "%d %d %d %lld (%s!\n" : "%d %d %d %lld %s!\n", depth, w.root_score,
-                elapsed(w), nodes, moveText);
+    std::printf(engine.game.analyzeMode ? texts.xboardAnalysis : texts.xboard, depth, w.root_score, elapsed(w),
+                nodes, moveText);
   else
-    std::printf("\r [%d] (%2d/%d)  n: %8lld  %5.2f        ++ %s!\n", depth, list.current + 2,
-                list.count, nodes, seconds, moveText);
-  logLine(gameLog, "[%2d] (%2d/%d) n: %8lld  %5.2f        ++ %s!", depth, list.current + 2,
-          list.count, nodes, seconds, moveText);
+    std::printf(texts.console, depth, list.current + 2, list.count, nodes, seconds, moveText);
+  logLine(gameLog, texts.log, depth, list.current + 2, list.count, nodes, seconds, moveText);
+}
+
+void reportFailHigh(const SearchWorker& w, int depth, ScoredMove move) {
+  reportFailedWindow(w, depth, move, failedHighTexts);
 }
 
 void reportFailLow(const SearchWorker& w, int depth, ScoredMove move) {
-  char moveText[8];
-  moveToText(move, moveText);
-  const MoveList& list = w.moveLists[1];
-  double seconds = elapsed(w) * 0.01;
-  long long nodes = w.nodeCount;
-  if (xboardMode)
-    std::printf("%d %d %d %lld %s?\n", depth, w.root_score, elapsed(w), nodes, moveText);
-  else
-    std::printf("\r [%d] (%2d/%d)  n: %8lld  %5.2f       --  %s?\n", depth, list.current + 2,
-                list.count, nodes, seconds, moveText);
-  logLine(gameLog, "[%2d] (%2d/%d) n: %8lld  %5.2f        -- %s?", depth, list.current + 2,
-          list.count, nodes, seconds, moveText);
+  reportFailedWindow(w, depth, move, failedLowTexts);
 }
 
 void reportMate(const SearchWorker&, int) { std::printf("Mate\n"); }
