@@ -53,6 +53,15 @@ struct MoveList {
   ScoredMove moves[MOVE_LIST_SIZE];
 };
 
+// The move of the list that a move's text names (its squares and
+// promotion), or null: every front end and the variation walk look moves up
+// this one way.
+inline const ScoredMove* findSameMove(const MoveList& list, Move move) {
+  for (int i = 0; i < list.count; i++)
+    if (sameSquaresAndPromotion(list.moves[i].move, move)) return &list.moves[i];
+  return nullptr;
+}
+
 // Highest score first by pairwise exchange; ties keep an order of their own
 // that the root, the quiescence search and the book rely on.
 inline void sortMovesByScore(ScoredMove* moves, int count) {

@@ -16,6 +16,7 @@
 #include "log/gamelog.h"
 #include "notation/output.h"
 #include "notation/position.h"
+#include "search/timeman.h"
 #include "search/worker.h"
 
 namespace {

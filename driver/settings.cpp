@@ -1,5 +1,7 @@
 #include "driver/settings.h"
 
+#include "search/timeman.h"
+
 bool xboardMode;
 int whisperEnabled;
 bool postThinking;

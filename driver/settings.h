@@ -11,11 +11,6 @@ extern int movesPerControl;
 extern int myRating;
 extern int opponentRating;
 
-// Both clocks at start-up and after "new", in centiseconds.
-const int START_CLOCK_CENTISECONDS = 30000;
-// Moves per control at start-up, and for a "level" of no moves.
-const int DEFAULT_MOVES_PER_CONTROL = 80;
-
 const int TEXT_SIZE = 256;
 const char BANNER[] = "Zerdo v2.2.3 QL\n";
 

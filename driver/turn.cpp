@@ -164,10 +164,7 @@ bool playUserMove(const char* token, char* replyText) {
     return false;
   }
   generateGameMoves();
-  const ScoredMove* found = nullptr;
-  for (int i = 0; i < gameMoves.count && !found; i++) {
-    if (sameSquaresAndPromotion(gameMoves.moves[i].move, parsed.move)) found = &gameMoves.moves[i];
-  }
+  const ScoredMove* found = findSameMove(gameMoves, parsed.move);
   if (!found) {
     setReply(replyText, "Illegal move: %s", token);
     logLine(gameLog, "%s", replyText);

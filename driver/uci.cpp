@@ -17,10 +17,10 @@
 #include "driver/settings.h"
 #include "driver/thinking.h"
 #include "driver/turn.h"
-#include "driver/uciclock.h"
 #include "log/gamelog.h"
 #include "notation/fen.h"
 #include "notation/output.h"
+#include "notation/parse.h"
 #include "notation/variation.h"
 #include "search/limits.h"
 #include "search/worker.h"
@@ -163,14 +163,16 @@ bool readNumber(const char* word, int64_t& value) {
 
 // ---------------------------------------------------------------- moves
 
-// The legal move of the list that the text names, or null.
-const ScoredMove* findMove(const MoveList& list, const char* text) {
-  for (int i = 0; i < list.count; i++) {
-    char name[8];
-    uciMoveText(list.moves[i].move, name);
-    if (!std::strcmp(name, text)) return &list.moves[i];
-  }
-  return nullptr;
+// The legal move of side's list that the text names, or null. UCI takes
+// only a move's own text: lower case, the promotion letter always given.
+const ScoredMove* findMove(const MoveList& list, const char* text, int side) {
+  ScoredMove parsed;
+  if (!parseCoordinateMove(engine.game.position, text, 1, side, parsed)) return nullptr;
+  const ScoredMove* found = findSameMove(list, parsed.move);
+  if (!found) return nullptr;
+  char name[8];
+  uciMoveText(found->move, name);
+  return std::strcmp(name, text) ? nullptr : found;
 }
 
 // ---------------------------------------------------------------- info lines
@@ -403,7 +405,7 @@ void goCommand(char** words, int count, int64_t readTime) {
       // The moves run to the next keyword of "go"; a word that names no legal
       // move is passed over, and the others are still searched.
       while (i + 1 < count && !isGoKeyword(words[i + 1])) {
-        const ScoredMove* found = findMove(legal, words[i + 1]);
+        const ScoredMove* found = findMove(legal, words[i + 1], side);
         if (found && namedCount < MOVE_LIST_SIZE) named[namedCount++] = found->move;
         i++;
       }
@@ -559,7 +561,7 @@ void positionCommand(char** words, int count) {
         break;
       }
       generateLegalMoves(engine.game.position, 1, side, legal);
-      const ScoredMove* found = findMove(legal, words[k]);
+      const ScoredMove* found = findMove(legal, words[k], side);
       if (!found) {
         std::snprintf(reason, sizeof reason, "illegal move %.8s (half-move %d of the list)", words[k], k - i);
         refusal = reason;

@@ -23,6 +23,7 @@
 #include "notation/output.h"
 #include "notation/parse.h"
 #include "notation/variation.h"
+#include "search/timeman.h"
 #include "search/worker.h"
 #include "search/tt.h"
 
@@ -30,9 +31,7 @@ Protocol2Caps protocol2Caps = {0, 0};
 
 namespace {
 
-const int LINE_SIZE = 1024;
 const int NO_COLOUR = -1;
-const int64_t START_CLOCK = 30000;
 
 // The front end's own state; the game is the engine's one board and side to move.
 struct Protocol2State {
@@ -51,6 +50,8 @@ struct Protocol2State {
 
 Protocol2State state;
 
+Protocol2Services searchServices();
+
 void resetState() {
   state.engineColour = BLACK;
   state.analysing = false;
@@ -63,7 +64,7 @@ void resetState() {
   state.tableMegabytes = 0;
   state.setUpWhiteEp = state.setUpBlackEp = -1;
   state.lineArrival = 0;
-  protocol2Clock = Protocol2Clock{0, 0, 0, 0, START_CLOCK, START_CLOCK};
+  protocol2Clock = Protocol2Clock{0, 0, 0, 0, START_CLOCK_CENTISECONDS, START_CLOCK_CENTISECONDS};
 }
 
 struct StateAtStartUp {
@@ -183,7 +184,8 @@ void engineTurnIfDue() {
   }
   logBoard(engine.game.position, gameLog);
   ScoredMove best;
-  Protocol2SearchEnd end = searchEngineMove(engine.game.sideToMove, state.lineArrival, state.bookEnabled, best);
+  Protocol2SearchEnd end = searchEngineMove(engine.game.sideToMove, state.lineArrival, state.bookEnabled,
+                                            searchServices(), best);
   if (end == SearchStoppedByLine) return;  // a "force", "new", "quit"... came first
   char text[8];
   moveToCoordinateText(best, text);
@@ -258,7 +260,7 @@ void newGame(const char*) {
   state.setUpWhiteEp = state.setUpBlackEp = -1;
   state.analysisDue = true;
   protocol2Clock.depthLimit = 0;
-  protocol2Clock.ownTime = protocol2Clock.opponentTime = START_CLOCK;
+  protocol2Clock.ownTime = protocol2Clock.opponentTime = START_CLOCK_CENTISECONDS;
 }
 
 void variant(const char* arguments) {
@@ -350,7 +352,7 @@ void ping(const char* arguments) {
 void result(const char*) { state.engineColour = NO_COLOUR; }
 
 void setBoard(const char* arguments) {
-  char fen[LINE_SIZE];
+  char fen[PROTOCOL2_LINE_SIZE];
   std::snprintf(fen, sizeof fen, "%s", arguments);
   // Blanks at the end of the line are not a seventh field.
   for (size_t n = std::strlen(fen); n > 0 && (fen[n - 1] == ' ' || fen[n - 1] == '\t'); n--)
@@ -555,8 +557,6 @@ void handleLine(const char* line) {
   }
 }
 
-}  // namespace
-
 // ---- services for the searches ----
 
 bool readProtocol2Line(char* line, int size) {
@@ -605,18 +605,23 @@ LineDuringSearch handleLineDuringSearch(char* line, bool analysing) {
 
 bool thinkingLinesWanted() { return state.post; }
 
-int32_t searchDepthCap() { return protocol2Caps.depth; }
+Protocol2Services searchServices() {
+  return Protocol2Services{readProtocol2Line, handleLineDuringSearch, thinkingLinesWanted,
+                           protocol2Caps.depth};
+}
+
+}  // namespace
 
 void resetProtocol2State() { resetState(); }
 
 void runProtocol2Loop() {
   inputEndOnSignal();
-  char line[LINE_SIZE];
+  char line[PROTOCOL2_LINE_SIZE];
   while (!state.quitRequested) {
     std::fflush(stdout);
     if (state.analysing && state.analysisDue && !engine.game.editMode) {
       state.analysisDue = false;
-      if (positionCanBeSearched() && analysePosition(engine.game.sideToMove) == SearchStoppedByLine)
+      if (positionCanBeSearched() && analysePosition(engine.game.sideToMove, searchServices()) == SearchStoppedByLine)
         state.analysisDue = true;  // the same position is searched again after the line
     }
     if (!takeKeptLine(line, sizeof line) && !readProtocol2Line(line, sizeof line)) break;

@@ -18,28 +18,24 @@
 #include "search/timeman.h"
 #include "search/tt.h"
 
-Protocol2Clock protocol2Clock = {0, 0, 0, 0, 30000, 30000};
+Protocol2Clock protocol2Clock = {0, 0, 0, 0, START_CLOCK_CENTISECONDS, START_CLOCK_CENTISECONDS};
 
 namespace {
 
-// Time for the move to reach the interface, kept off every allotment.
-const int64_t MOVE_OVERHEAD = 5;
-// Moves still to play when the whole game is one period.
-const int SUDDEN_DEATH_MOVES = 30;
-const int LINE_SIZE = 1024;
 // The protocol's mate scores: 100000 + N for a mate in N moves.
 const int PROTOCOL_MATE = 100000;
 
 enum StopReason { NotStopped, StoppedForMoveNow, StoppedByLine };
 
 struct SearchSession {
+  Protocol2Services services;
   bool analysing;
   StopReason stop;
   bool lineKept;        // a line waits for the loop (it stopped the search, or waits for the move)
   bool inputExhausted;  // the end of input was read during this search
   int side;
   int depth, moveIndex, moveCount;  // the root move being searched, for "stat01:"
-  char keptLine[LINE_SIZE];
+  char keptLine[PROTOCOL2_LINE_SIZE];
 };
 
 SearchSession session;
@@ -82,7 +78,7 @@ int protocolScore(int score, const LegalLine& line) {
 
 // Once the search is told to stop, nothing more is printed for it: after
 // "?" no line of a lower depth may follow the last one.
-bool reportsWanted() { return session.stop == NotStopped && thinkingLinesWanted(); }
+bool reportsWanted() { return session.stop == NotStopped && session.services.thinkingLinesWanted(); }
 
 void printSearchLine(const SearchWorker& w, int depth, int score, const char* text) {
   char out[PV_TEXT_SIZE + 80];
@@ -134,15 +130,15 @@ bool onPollInput(SearchWorker&) {
   }
   if (session.stop != NotStopped || session.lineKept || session.inputExhausted) return false;
   if (!inputPending()) return false;
-  char line[LINE_SIZE];
-  if (!readProtocol2Line(line, sizeof line)) {
+  char line[PROTOCOL2_LINE_SIZE];
+  if (!session.services.readLine(line, sizeof line)) {
     // Nobody is left to read an analysis; a move is still searched and sent.
     session.inputExhausted = true;
     if (!session.analysing) return false;
     session.stop = StoppedByLine;
     return true;
   }
-  switch (handleLineDuringSearch(line, session.analysing)) {
+  switch (session.services.handleLine(line, session.analysing)) {
     case LineHandled:
       return false;
     case LineMoveNow:
@@ -163,7 +159,8 @@ bool onPollInput(SearchWorker&) {
 // A search interrupted by a signal alone goes on with the next depth.
 bool onInterrupted(const SearchWorker&, int) { return session.stop == NotStopped; }
 
-void startSession(int side, bool analysing, int64_t startTime) {
+void startSession(int side, bool analysing, int64_t startTime, const Protocol2Services& services) {
+  session.services = services;
   session.analysing = analysing;
   session.stop = NotStopped;
   session.lineKept = false;
@@ -202,37 +199,17 @@ void makeBestMoveLegal(int side, SearchResult& result) {
 
 }  // namespace
 
-int64_t wallClockCentiseconds() { return readWallClockMilliseconds() / 10; }
-
-void computeProtocol2Allotment(int gamePly, int64_t& allotted, int64_t& maximum) {
-  const Protocol2Clock& c = protocol2Clock;
-  if (c.timePerMove > 0) {
-    allotted = c.timePerMove > MOVE_OVERHEAD + 1 ? c.timePerMove - MOVE_OVERHEAD : 1;
-    maximum = allotted;
-    return;
-  }
-  int64_t left = c.ownTime - MOVE_OVERHEAD;
-  if (left < 1) left = 1;
-  int movesToGo = SUDDEN_DEATH_MOVES;
-  if (c.movesPerControl > 0) movesToGo = c.movesPerControl - (gamePly / 2) % c.movesPerControl;
-  if (movesToGo < 1) movesToGo = 1;
-  // The increment comes back after the move: most of it may be spent now.
-  int64_t cap = left - left / 4;
-  allotted = left / movesToGo + c.increment * 3 / 4;
-  if (allotted > cap) allotted = cap;
-  if (allotted < 1) allotted = 1;
-  maximum = cap > allotted ? cap : allotted;
-}
-
-Protocol2SearchEnd searchEngineMove(int side, int64_t moveStart, bool useBook, ScoredMove& best) {
-  startSession(side, false, moveStart);
+Protocol2SearchEnd searchEngineMove(int side, int64_t moveStart, bool useBook,
+                                    const Protocol2Services& services, ScoredMove& best) {
+  startSession(side, false, moveStart, services);
   int64_t allotted, maximum;
-  computeProtocol2Allotment(engine.game.position.gamePly, allotted, maximum);
+  computeProtocol2Allotment(protocol2Clock, engine.game.position.gamePly, allotted, maximum);
   engine.search.limits.allottedTime = allotted;
   engine.search.limits.maximumTime = maximum;
   engine.search.limits.depthLimit = protocol2Clock.depthLimit;
-  int32_t cap = searchDepthCap();
-  if (cap > 0 && (engine.search.limits.depthLimit == 0 || engine.search.limits.depthLimit > cap)) engine.search.limits.depthLimit = cap;
+  int32_t cap = services.depthCap;
+  if (cap > 0 && (engine.search.limits.depthLimit == 0 || engine.search.limits.depthLimit > cap))
+    engine.search.limits.depthLimit = cap;
   engine.search.limits.useBook = useBook;
   static SearchResult result;
   bool fromBook = engineThink(side, result);
@@ -245,12 +222,12 @@ Protocol2SearchEnd searchEngineMove(int side, int64_t moveStart, bool useBook, S
   return session.stop == StoppedForMoveNow ? SearchMovedNow : SearchRanOut;
 }
 
-Protocol2SearchEnd analysePosition(int side) {
-  startSession(side, true, -1);
+Protocol2SearchEnd analysePosition(int side, const Protocol2Services& services) {
+  startSession(side, true, -1, services);
   engine.search.limits.infinite = true;
   engine.search.limits.allottedTime = NO_TIME_LIMIT;
   engine.search.limits.useBook = false;
-  engine.search.limits.depthLimit = searchDepthCap();
+  engine.search.limits.depthLimit = services.depthCap;
   static SearchResult result;
   engineThink(side, result);
   return session.stop == StoppedByLine ? SearchStoppedByLine : SearchRanOut;

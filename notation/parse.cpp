@@ -167,13 +167,10 @@ bool parseAlgebraicMove(Position& pos, const char* text, int ply, int side, Scor
     // Coordinate text must still name a legal move of this position.
     ScoredMove parsed;
     if (parseCoordinateMove(pos, text, ply, side, parsed)) {
-      for (int i = 0; i < list.count; i++) {
-        Move m = list.moves[i].move;
-        if (sameSquaresAndPromotion(m, parsed.move) && isLegalFor(pos, list.moves[i], ply, side, false)) {
-          found = list.moves[i];
-          matches = 1;
-          break;
-        }
+      const ScoredMove* named = findSameMove(list, parsed.move);
+      if (named && isLegalFor(pos, *named, ply, side, false)) {
+        found = *named;
+        matches = 1;
       }
     }
   } else {

@@ -7,12 +7,9 @@
 bool findLegalMove(Position& pos, Move move, int ply, int side, ScoredMove& legal) {
   static MoveList moves;
   generateLegalMoves(pos, ply, side, moves);
-  for (int i = 0; i < moves.count; i++)
-    if (sameSquaresAndPromotion(moves.moves[i].move, move)) {
-      legal = moves.moves[i];
-      return true;
-    }
-  return false;
+  const ScoredMove* found = findSameMove(moves, move);
+  if (found) legal = *found;
+  return found != nullptr;
 }
 
 int mateDistanceInMoves(int score, int lineLength, bool lineMates) {

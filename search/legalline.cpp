@@ -19,9 +19,7 @@ void legalBestLine(Position& pos, int side, const ScoredMove* row, int end, Lega
     int ply = line.length + 1;
     Move entry = row[ply].move;
     generateLegalMoves(pos, ply, mover, list);
-    const ScoredMove* found = nullptr;
-    for (int i = 0; i < list.count && !found; i++)
-      if (sameSquaresAndPromotion(list.moves[i].move, entry)) found = &list.moves[i];
+    const ScoredMove* found = findSameMove(list, entry);
     if (!found) break;
     makeMove(pos, ply, *found, mover);
     line.moves[line.length++] = *found;

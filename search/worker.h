@@ -8,7 +8,8 @@
 const int32_t BOOK_MOVE_RESULT = 100000;
 const int32_t MATE_SCORE = 30000;
 const int32_t INFINITE_SCORE = 32767;
-// A root score beyond this is a mate found: the search stops on it.
+// Scores beyond this are mates: the search stops on one at the root, and
+// the front ends show them as mates.
 const int32_t MATE_FOUND_SCORE = 29949;
 // Scores from this on are mates, stored in the table relative to their ply.
 const int32_t MATE_BOUND_SCORE = 29900;

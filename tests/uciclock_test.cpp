@@ -2,7 +2,7 @@
 // moves to go or the sudden-death share, the increment, the margin.
 #include <gtest/gtest.h>
 
-#include "driver/uciclock.h"
+#include "search/timeman.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The protocol-2 allotment: what "st", "level" and the clocks allow a move.
 #include <gtest/gtest.h>
 
-#include "driver/xboard2_search.h"
+#include "search/timeman.h"
 
 namespace {
 
@@ -11,8 +11,7 @@ struct ClockCase {
 };
 
 void allot(const ClockCase& c, int64_t& allotted, int64_t& maximum) {
-  protocol2Clock = c.clock;
-  computeProtocol2Allotment(c.gamePly, allotted, maximum);
+  computeProtocol2Allotment(c.clock, c.gamePly, allotted, maximum);
 }
 
 TEST(Protocol2Clock, SecondsPerMoveAreAHardLimit) {
@@ -54,7 +53,6 @@ TEST(Protocol2Clock, NeverTheWholeClock) {
       EXPECT_LE(maximum, c.clock.ownTime * 3 / 4) << c.clock.ownTime;
     }
   }
-  protocol2Clock = Protocol2Clock{0, 0, 0, 0, 30000, 30000};
 }
 
 }  // namespace

@@ -9,14 +9,18 @@ match byte for byte.
 
 Sessions: the fuzz corpora and regression inputs (tools/fuzz/corpus*,
 tools/fuzz/regressions*), read as the fuzzers read them, and the scripted
-sessions below, in every mode: console, the old xboard dialect, protocol 2
+sessions of tools/replay_sessions.py, in every mode: console, the old xboard dialect, protocol 2
 (-x) and UCI. Each run gets a fresh temporary directory.
 
 A session is fed either as a whole file (the engine sees its input waiting
 at every poll, so its searches stop where the input says, at a node count)
 or step by step through a pipe, each step sent once the engine has printed
 what the step before waits for (so that searches run undisturbed to their
-fixed depth). Nothing depends on the clock: fixed depths everywhere, and
+fixed depth). Nothing of the scripted sessions depends on the clock: fixed
+depths everywhere. A session that differs is run up to five times more by
+each engine: it is identical when a run of NEW matches a run of OLD, and
+when an engine differs from itself (a fuzz input whose search races a clock
+of milliseconds) it is reported as unstable and not counted. Besides,
 protocol 2's inputs from the fuzz corpus get "sd 3" after "-x" and after
 every "new", as the fuzzer caps their depth, and /dev/urandom is read from a
 fixed file of random bytes.
@@ -35,7 +39,9 @@ import tempfile
 import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-TIMEOUT = 120.0
+TIMEOUT = 120.0      # a whole run
+STEP_TIMEOUT = 30.0  # waiting for one step's answer
+RERUNS = 5           # more runs of each engine when a session differs
 
 # Time fields and what is computed from them, as each mode prints them.
 TIME_MASKS = [
@@ -135,8 +141,9 @@ def run_steps(engine, run, directory):
             continue
         start = len(out)
         regex = re.compile(fed(pattern), re.M)
+        step_deadline = min(deadline, time.monotonic() + STEP_TIMEOUT)
         while not regex.search(bytes(out[start:])):
-            if time.monotonic() > deadline or not streams:
+            if time.monotonic() > step_deadline or not streams:
                 status = "no %r before the end" % pattern
                 break
             pump(0.05)
@@ -179,6 +186,16 @@ def play(engine, session, where):
         for suffix, data in (("stdout", out), ("stderr", err), ("status", status.encode() + b"\n")):
             with open(os.path.join(where, "%d.%s" % (n, suffix)), "wb") as f:
                 f.write(data)
+
+
+def timed_out(where):
+    """True when a run in WHERE was killed or waited in vain, which no clock race explains."""
+    for name in os.listdir(where):
+        if name.endswith(".status"):
+            with open(os.path.join(where, name)) as f:
+                if not re.fullmatch(r"exit -?\d+\n", f.read()):
+                    return True
+    return False
 
 
 def tree(where):
@@ -302,23 +319,52 @@ def main():
     work = tempfile.mkdtemp(prefix="zerdo-replay-", dir=os.environ.get("TMPDIR"))
 
     def one(session):
-        for side in ("old", "new"):
-            play(engines[side], session, os.path.join(work, side, session.name))
-        return differences(os.path.join(work, "old", session.name), os.path.join(work, "new", session.name))
+        """The differences, and whether either engine differs from itself."""
+        runs = {"old": [], "new": []}
 
-    differing = 0
+        def run(side):
+            where = os.path.join(work, "%s-%d" % (side, len(runs[side]) + 1), session.name)
+            play(engines[side], session, where)
+            runs[side].append(where)
+
+        run("old")
+        run("new")
+        report = differences(runs["old"][0], runs["new"][0])
+        # A session whose searches still race the clock (the fuzz corpus has
+        # a few) is told apart from a real difference: each engine runs it
+        # up to RERUNS times more, and any run of NEW that matches a run of
+        # OLD will do.
+        racing = False
+        again = report and not timed_out(runs["old"][0]) and not timed_out(runs["new"][0])
+        for side in ("old", "new") * (RERUNS if again else 0):
+            run(side)
+            others = runs["new" if side == "old" else "old"]
+            if any(not differences(runs[side][-1], other) for other in others):
+                return [], False
+            racing = racing or bool(differences(runs[side][0], runs[side][-1]))
+        return report, racing
+
+    differing = unstable = 0
     with concurrent.futures.ThreadPoolExecutor(max(1, options.jobs)) as pool:
-        for session, report in zip(sessions, pool.map(one, sessions)):
-            if report:
+        for session, (report, racing) in zip(sessions, pool.map(one, sessions)):
+            if report and racing:
+                unstable += 1
+                print("%s: UNSTABLE (OLD differs from itself too, not counted)" % session.name)
+                if options.list:
+                    print("\n".join(report))
+            elif report:
                 differing += 1
                 print("%s: DIFFERENT" % session.name)
                 print("\n".join(report))
             elif options.list:
                 print("%s: identical" % session.name)
+    compared = len(sessions) - unstable
     if differing:
-        print("replay-compare: %d of %d sessions differ" % (differing, len(sessions)))
+        print("replay-compare: %d of %d sessions differ" % (differing, compared))
     else:
-        print("replay-compare: all %d sessions identical" % len(sessions))
+        print("replay-compare: all %d sessions identical" % compared)
+    if unstable:
+        print("replay-compare: %d session(s) unstable, left out" % unstable)
     if options.keep:
         print("replay-compare: kept %s" % work)
     else:

@@ -7,10 +7,15 @@ sessions are fed whole; protocol 2 and UCI searches run to a fixed depth,
 and a search without one has what stops it in the same step's text."""
 
 MATE_IN_ONE = "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1"
+MATED_IN_ONE = "6k1/8/6K1/8/8/8/8/7R b - - 0 1"
+MATE_IN_TWO = "r1b1kb1r/pppp1ppp/5q2/4n3/3KP3/2N3PN/PPP4P/R1BQ1B1R b kq - 0 1"
 KIWIPETE = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1"
 PROMOTION = "8/P6k/8/8/8/8/6Kp/8 w - - 0 1"
 STALEMATE = "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1"
 EP = "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3"
+# Searched in protocol 2 and in UCI: mates either way, castling, promotions, en passant.
+SEARCHED = (MATE_IN_ONE, MATED_IN_ONE, MATE_IN_TWO, KIWIPETE, PROMOTION, EP)
+SQUARES = [file + rank for rank in "12345678" for file in "abcdefgh"]
 
 
 def lines(*words):
@@ -123,10 +128,7 @@ def sessions(Run, Session, repository_file):
         ]),
         protocol2("setboard-and-mates", [
             ("xboard\nprotover 2\nnew\nforce\npost\nsd 4\n", "^feature done=1"),
-            ("setboard " + MATE_IN_ONE + "\ngo\n", "^move "),
-            ("setboard " + KIWIPETE + "\ngo\n", "^move "),
-            ("setboard " + PROMOTION + "\ngo\n", "^move "),
-            ("setboard " + EP + "\ngo\n", "^move "),
+        ] + [("setboard %s\ngo\n" % fen, "^move ") for fen in SEARCHED] + [
             ("setboard " + STALEMATE + "\ngo\nping 1\n", "^pong 1"),
             ("setboard 8/8/8/8/8/8/8/8 w - - 0 1\ngo\nusermove e2e4\nsetboard nonsense\n"
              "setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0\nping 2\n", "^pong 2"),
@@ -161,11 +163,10 @@ def sessions(Run, Session, repository_file):
             ("isready\n", "^readyok"),
             ("setoption name Hash value 8\nucinewgame\nposition startpos moves e2e4\ngo depth 5\n", "^bestmove"),
             ("position startpos moves e2e4 e7e5 g1f3\ngo depth 4\n", "^bestmove"),
-            ("position fen " + KIWIPETE + "\ngo depth 4\n", "^bestmove"),
+        ] + [("position fen %s\ngo depth 5\n" % fen, "^bestmove") for fen in SEARCHED] + [
             ("position fen " + KIWIPETE + " moves e1g1\ngo nodes 3000\n", "^bestmove"),
             ("position fen " + MATE_IN_ONE + "\ngo mate 1\n", "^bestmove"),
             ("position fen " + STALEMATE + "\ngo depth 3\n", "^bestmove"),
-            ("position fen " + PROMOTION + "\ngo depth 5\n", "^bestmove"),
             ("position startpos\ngo depth 3 searchmoves a2a3 b2b4 e2e5\n", "^bestmove"),
             ("setoption name Clear Hash\nucinewgame\nposition fen " + EP + " moves e5f6\ngo depth 4\n",
              "^bestmove"),
@@ -184,6 +185,20 @@ def sessions(Run, Session, repository_file):
             "isready", "stop", "go wtime 100000 btime 100000 movestogo 30", "isready",
             "position startpos moves e2e4", "go wtime 100000 btime 100000 winc 1000 binc 1000",
             "ucinewgame", "go depth 4", "quit"))], all_files),
+        # Which texts name a move: every pair of squares, with and without
+        # a promotion letter, in positions with castling, en passant and
+        # promotions; each refused text gets its own info string.
+        Session("uci-move-texts", [Run(["-n"], lines("uci", *[
+            "position fen %s moves %s%s%s" % (fen, a, b, suffix)
+            for fen in (KIWIPETE, EP, "n1n5/PPPk4/8/8/8/8/4Kppp/5N1N b - - 0 1")
+            for a in SQUARES for b in SQUARES for suffix in ("", "q", "n", "Q", "x")]))]),
+        # The same for the book builder's coordinate moves: a game for every
+        # pair of squares after openings with en passant, a check and castling.
+        Session("console-createbook-move-texts", [Run(["-n"], lines("createbook texts.txt", "quit"))], {
+            "texts.txt": "".join(
+                "[\n%s %s%s%s\n" % (opening, a, b, suffix)
+                for opening in ("", "e2e4 d7d5 e4e5 f7f5", "e2e4 f7f6 d1h5", "g1f3 g8f6 g2g3 g7g6 f1g2 f8g7")
+                for a in SQUARES for b in SQUARES for suffix in ("", "q")).encode()}),
         with_book("uci-book", [
             Run([], steps=[
                 ("uci\n", "^uciok"),
