@@ -24,7 +24,8 @@ inline Bitboard squaresBetween(int a, int b) {
 // Pawn moves of the pawns P onto the squares of allowed, as the generator
 // makes them (four per promotion), leaving out en passant.
 template <bool white>
-__attribute__((always_inline)) inline int pawnMoveCount(const Position& pos, Bitboard pawns, Bitboard enemies, Bitboard allowed) {
+__attribute__((always_inline)) inline int pawnMoveCount(const Position& pos, Bitboard pawns, Bitboard enemies,
+                                                       Bitboard allowed) {
   const Bitboard lastRow = white ? ROW_0 : ROW_7;
   const Bitboard empty = pos.emptySquares;
   Bitboard single, twice, left, right;

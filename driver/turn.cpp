@@ -33,12 +33,13 @@ void setReply(char* replyText, const char* format, const char* token) {
 // The en-passant targets at the root are those the last game move created.
 void setRootEnPassantFromHistory() {
   engine.game.position.whiteEpSquare[1] = engine.game.position.blackEpSquare[1] = -1;
-  if (engine.game.position.gamePly == 0) return;
-  Move last = engine.game.position.moveHistory[engine.game.position.gamePly - 1].move;
+  Position& pos = engine.game.position;
+  if (pos.gamePly == 0) return;
+  Move last = pos.moveHistory[pos.gamePly - 1].move;
   if (movePiece(last) != PAWN) return;
   int from = moveFrom(last), to = moveTo(last);
-  if (from - to == 16 && engine.game.position.squares[to] == PAWN) engine.game.position.whiteEpSquare[1] = to + 8;
-  if (to - from == 16 && engine.game.position.squares[to] == -PAWN) engine.game.position.blackEpSquare[1] = to - 8;
+  if (from - to == 16 && pos.squares[to] == PAWN) pos.whiteEpSquare[1] = to + 8;
+  if (to - from == 16 && pos.squares[to] == -PAWN) pos.blackEpSquare[1] = to - 8;
 }
 
 // The pseudo-legal moves of the side to move at the root, captures first.
@@ -151,7 +152,8 @@ bool engineTurn(const char* token, char* replyText) {
 
 // The user's move: parsed, found among the generated moves, tried for check.
 bool playUserMove(const char* token, char* replyText) {
-  logLine(gameLog, engine.game.sideToMove ? "Blanc (%d): %s" : "Noir (%d): %s", engine.game.position.gamePly / 2 + 1, token);
+  logLine(gameLog, engine.game.sideToMove ? "Blanc (%d): %s" : "Noir (%d): %s",
+          engine.game.position.gamePly / 2 + 1, token);
   ScoredMove parsed;
   if (!parseCoordinateMove(engine.game.position, token, 1, engine.game.sideToMove, parsed)) {
     setReply(replyText, "Illegal move (parsing): %s", token);

@@ -449,7 +449,8 @@ void goCommand(char** words, int count, int64_t readTime) {
 
   if (legal.count == 0) {
     // Nothing to play: the answer the protocol has for it, after the stop it may wait for.
-    const char* text = inCheck(engine.game.position, side) ? "info depth 0 score mate 0" : "info depth 0 score cp 0";
+    const char* text =
+        inCheck(engine.game.position, side) ? "info depth 0 score mate 0" : "info depth 0 score cp 0";
     waitForStopOrPonderHit();
     printLine(text);
     logOutput(text);
@@ -477,7 +478,8 @@ void goCommand(char** words, int count, int64_t readTime) {
   engine.search.limits.nodeLimit = nodes;
   engine.search.limits.rootMoveCount = namedCount;
   for (int i = 0; i < namedCount; i++) engine.search.limits.rootMoves[i] = named[i];
-  engine.search.limits.useBook = options.ownBook && !engine.search.limits.infinite && namedCount == 0 && mate == 0;
+  engine.search.limits.useBook =
+      options.ownBook && !engine.search.limits.infinite && namedCount == 0 && mate == 0;
 
   static SearchResult result;
   bool fromBook = engineThink(side, result);

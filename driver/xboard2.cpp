@@ -161,7 +161,8 @@ const char* gameResult() {
 }
 
 bool positionCanBeSearched() {
-  return !state.positionRefused && positionIsPlayable(engine.game.position, engine.game.sideToMove) && gameResult()[0] == '\0';
+  return !state.positionRefused && positionIsPlayable(engine.game.position, engine.game.sideToMove) &&
+         gameResult()[0] == '\0';
 }
 
 void engineTurnIfDue() {
@@ -203,9 +204,11 @@ void engineTurnIfDue() {
 
 void playUserMove(const char* text) {
   ScoredMove parsed, legal;
-  bool ok = !state.positionRefused && looksLikeMove(text) && positionIsPlayable(engine.game.position, engine.game.sideToMove) &&
-            engine.game.position.gamePly < MAX_GAME_PLY && parseCoordinateMove(engine.game.position, text, 1, engine.game.sideToMove, parsed);
-  if (ok) ok = findLegalMove(engine.game.position, parsed.move, 1, engine.game.sideToMove, legal);
+  Position& pos = engine.game.position;
+  int side = engine.game.sideToMove;
+  bool ok = !state.positionRefused && looksLikeMove(text) && positionIsPlayable(pos, side) &&
+            pos.gamePly < MAX_GAME_PLY && parseCoordinateMove(pos, text, 1, side, parsed);
+  if (ok) ok = findLegalMove(pos, parsed.move, 1, side, legal);
   if (!ok) {
     print("Illegal move: %s", text);
     logLine(gameLog, "Illegal move: %s", text);
@@ -621,7 +624,8 @@ void runProtocol2Loop() {
     std::fflush(stdout);
     if (state.analysing && state.analysisDue && !engine.game.editMode) {
       state.analysisDue = false;
-      if (positionCanBeSearched() && analysePosition(engine.game.sideToMove, searchServices()) == SearchStoppedByLine)
+      if (positionCanBeSearched() &&
+          analysePosition(engine.game.sideToMove, searchServices()) == SearchStoppedByLine)
         state.analysisDue = true;  // the same position is searched again after the line
     }
     if (!takeKeptLine(line, sizeof line) && !readProtocol2Line(line, sizeof line)) break;

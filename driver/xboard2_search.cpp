@@ -249,6 +249,6 @@ void printAnalysisStatus() {
   if (session.moveIndex >= 0 && session.moveIndex < list.count)
     moveToAnnouncedText(list.moves[session.moveIndex], move);
   int left = session.moveCount - session.moveIndex - 1;
-  std::printf("stat01: %lld %lld %d %d %d %s\n", (long long)searchElapsed(engine.search), (long long)engine.search.nodeCount,
-              session.depth, left > 0 ? left : 0, session.moveCount, move);
+  std::printf("stat01: %lld %lld %d %d %d %s\n", (long long)searchElapsed(engine.search),
+              (long long)engine.search.nodeCount, session.depth, left > 0 ? left : 0, session.moveCount, move);
 }
