@@ -3,6 +3,7 @@
 // searches with known answers.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <sstream>
 #include <string>
 
@@ -14,6 +15,7 @@
 #include "book/book.h"
 #include "driver/settings.h"
 #include "eval/evaluate.h"
+#include "notation/fen.h"
 #include "notation/output.h"
 #include "scratch_dir.h"
 #include "search/limits.h"
@@ -445,6 +447,75 @@ TEST_F(ThinkTest, HangingQueenIsTaken) {
     EXPECT_EQ(score, worker.pvTable[1][1].score);
     EXPECT_GT(score, 300);
     EXPECT_EQ(worker.searchDepth, 4);
+  }
+}
+
+// A search works on a copy of the game's position: the game's position comes
+// back byte for byte, en-passant slots of every ply included.
+TEST(SearchOwnsItsPosition, TheGamesPositionIsLeftAsItWas) {
+  ensureEngineReady();
+  ensureTranspositionTable();
+  int side = 1;
+  const char* error = "";
+  ASSERT_TRUE(setUpFen(engine.game.position, "rnbqkb1r/ppp2ppp/5n2/3pP3/8/8/PPPP1PPP/RNBQKBNR w KQkq d6 0 4", side,
+                       error));
+  static Position before;
+  before = engine.game.position;
+  resetSearchLimits(engine.search.limits);
+  useSilentSearchHooks(engine.search.hooks);
+  engine.search.limits.infinite = true;
+  engine.search.limits.allottedTime = NO_TIME_LIMIT;
+  engine.search.limits.depthLimit = 5;
+  engine.search.limits.useBook = false;
+  clearTranspositionTable();
+  static SearchResult result;
+  EXPECT_FALSE(engineThink(side, result));
+  EXPECT_EQ(std::memcmp(&before, &engine.game.position, sizeof before), 0);
+  EXPECT_EQ(result.depth, 5);
+  resetEngineState();
+}
+
+// Two searches side by side share nothing but the table: each gives what a
+// search of its own positions alone gives, the table emptied before each.
+TEST(SearchOwnsItsPosition, TwoSearchesDoNotMeet) {
+  ensureEngineReady();
+  ensureTranspositionTable();
+  const char* const fens[] = {
+      "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3",
+      "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+      "r1bqkbnr/pppp1ppp/2n5/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R b KQkq - 3 3",
+      "8/8/4k3/8/2p5/8/B2K4/8 w - - 0 1",
+  };
+  static SearchWorker alone, first, second;
+  for (SearchWorker* w : {&alone, &first, &second}) {
+    w->limits.infinite = true;
+    w->limits.allottedTime = NO_TIME_LIMIT;
+    w->limits.depthLimit = 5;
+  }
+  auto search = [](SearchWorker& w, const char* fen) {
+    int side = 1;
+    const char* error = "";
+    EXPECT_TRUE(setUpFen(w.pos, fen, side, error)) << fen;
+    clearTranspositionTable();
+    return think(w, side);
+  };
+  // "alone" searches the first worker's positions, then the second's.
+  static SearchResult expected[4], got[4];
+  expected[0] = search(alone, fens[0]);
+  expected[2] = search(alone, fens[2]);
+  static SearchWorker alone2;
+  alone2.limits = alone.limits;
+  expected[1] = search(alone2, fens[1]);
+  expected[3] = search(alone2, fens[3]);
+  // The two workers take turns.
+  for (int i = 0; i < 4; i++) got[i] = search(i % 2 ? second : first, fens[i]);
+  for (int i = 0; i < 4; i++) {
+    EXPECT_EQ(got[i].best.move, expected[i].best.move) << fens[i];
+    EXPECT_EQ(got[i].score, expected[i].score) << fens[i];
+    EXPECT_EQ(got[i].nodes, expected[i].nodes) << fens[i];
+    EXPECT_EQ(got[i].variation.length, expected[i].variation.length) << fens[i];
+    for (int m = 0; m < got[i].variation.length; m++)
+      EXPECT_EQ(got[i].variation.moves[m].move, expected[i].variation.moves[m].move) << fens[i];
   }
 }
 
