@@ -2,10 +2,10 @@
 #include "board/bitboard.h"
 #include "board/types.h"
 
-// The one game state of the engine: the position twice over (piece array and
-// bitboards), incremental counters, the key, the history of every half-move
-// made (game and search), and the per-ply working state of the search.
-struct Board {
+// A position twice over (piece array and bitboards), its incremental
+// counters, its key and the history of every half-move made to reach it.
+// A game holds one; a search works on a copy of its own.
+struct Position {
   int32_t gamePly;
   ScoredMove moveHistory[HISTORY_SIZE];
   int32_t castleHistory[HISTORY_SIZE];
@@ -39,39 +39,33 @@ struct Board {
   Bitboard whiteRooks, blackRooks, whiteQueens, blackQueens;
   Bitboard whiteKing, blackKing;
   int32_t bookMissCount;
-  MoveList moveLists[MAX_PLY];
-  MoveList currentMoves;
-  ScoredMove hashMoves[MAX_PLY];
-  uint8_t inCheckAtPly[MAX_PLY];
-  ScoredMove killers[MAX_PLY][2];
 };
-
-extern Board board;
 
 // The attack and bit-scan tables, once before anything else.
 void buildBoardTables();
-// The tables, generated keys and the initial position: the board of tools
-// and tests, which read no file. The engine's start-up reads its keys from
-// the book's key file instead.
+// The tables and generated keys, for tools and tests, which read no file.
+// The engine's start-up reads its keys from the book's key file instead.
 void initBoard();
 
-void clearBoard();             // every field zero, en-passant slots -1
-void resetBoard();             // initial position (derived state not yet built)
-void computeDerivedState();    // derive everything from squares; derived fields must be zero
+void clearBoard(Position& pos);           // every field zero, en-passant slots -1
+void resetBoard(Position& pos);           // initial position (derived state not yet built)
+void computeDerivedState(Position& pos);  // derive everything from squares; derived fields must be zero
 // A cleared board with these men and everything derived from them; the men
-// may be board.squares itself.
-void setUpFromSquares(const int8_t squares[64]);
-void clearDerivedState();      // zero everything derived from squares, keep squares
+// may be pos.squares itself.
+void setUpFromSquares(Position& pos, const int8_t squares[64]);
+void clearDerivedState(Position& pos);    // zero everything derived from squares, keep squares
 
-inline Bitboard rookAttacksOf(int s) {
+inline Bitboard rookAttacksOf(const Position& pos, int s) {
   int r = s >> 3, f = s & 7;
-  return rankAttacks[s][(board.occupied >> (8 * r)) & 255] |
-         fileAttacks[s][(board.occupiedRot90 >> (8 * (7 - f))) & 255];
+  return rankAttacks[s][(pos.occupied >> (8 * r)) & 255] |
+         fileAttacks[s][(pos.occupiedRot90 >> (8 * (7 - f))) & 255];
 }
 
-inline Bitboard bishopAttacksOf(int s) {
-  return diagA8H1Attacks[s][(board.occupiedRotA8H1 >> diagA8H1Shift[s]) & diagA8H1Mask[s]] |
-         diagA1H8Attacks[s][(board.occupiedRotA1H8 >> diagA1H8Shift[s]) & diagA1H8Mask[s]];
+inline Bitboard bishopAttacksOf(const Position& pos, int s) {
+  return diagA8H1Attacks[s][(pos.occupiedRotA8H1 >> diagA8H1Shift[s]) & diagA8H1Mask[s]] |
+         diagA1H8Attacks[s][(pos.occupiedRotA1H8 >> diagA1H8Shift[s]) & diagA1H8Mask[s]];
 }
 
-inline Bitboard queenAttacksOf(int s) { return rookAttacksOf(s) | bishopAttacksOf(s); }
+inline Bitboard queenAttacksOf(const Position& pos, int s) {
+  return rookAttacksOf(pos, s) | bishopAttacksOf(pos, s);
+}

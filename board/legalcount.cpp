@@ -24,18 +24,19 @@ inline Bitboard squaresBetween(int a, int b) {
 // Pawn moves of the pawns P onto the squares of allowed, as the generator
 // makes them (four per promotion), leaving out en passant.
 template <bool white>
-__attribute__((always_inline)) inline int pawnMoveCount(Bitboard pawns, Bitboard enemies, Bitboard allowed) {
+__attribute__((always_inline)) inline int pawnMoveCount(const Position& pos, Bitboard pawns, Bitboard enemies,
+                                                       Bitboard allowed) {
   const Bitboard lastRow = white ? ROW_0 : ROW_7;
-  const Bitboard empty = board.emptySquares;
+  const Bitboard empty = pos.emptySquares;
   Bitboard single, twice, left, right;
   if (white) {
     single = empty & (pawns >> 8);
-    twice = empty & ((single & board.whitePawnStepRank) >> 8);
+    twice = empty & ((single & pos.whitePawnStepRank) >> 8);
     left = ((pawns & ~FILE_A) >> 9) & enemies;
     right = ((pawns & ~FILE_H) >> 7) & enemies;
   } else {
     single = empty & (pawns << 8);
-    twice = empty & ((single & board.blackPawnStepRank) << 8);
+    twice = empty & ((single & pos.blackPawnStepRank) << 8);
     left = ((pawns & ~FILE_A) << 7) & enemies;
     right = ((pawns & ~FILE_H) << 9) & enemies;
   }
@@ -52,40 +53,40 @@ __attribute__((always_inline)) inline int pawnMoveCount(Bitboard pawns, Bitboard
 // Captures onto the en-passant target that the generator offers, each made
 // and tested, since taking the pawn can bare the king along its rank.
 template <bool white>
-int enPassantCount(int ply, Bitboard enemies) {
-  int target = white ? board.blackEpSquare[ply] : board.whiteEpSquare[ply];
+int enPassantCount(Position& pos, int ply, Bitboard enemies) {
+  int target = white ? pos.blackEpSquare[ply] : pos.whiteEpSquare[ply];
   if (target == -1 || (enemies & squareBit[target])) return 0;
   const int side = white ? 1 : 0;
   const int pawn = white ? 1 : -1;
   int count = 0;
   int from[2] = {-1, -1};
   if (white) {
-    if (fileOf(target) != 0 && board.squares[target + 7] == pawn) from[0] = target + 7;
-    if (fileOf(target) != 7 && board.squares[target + 9] == pawn) from[1] = target + 9;
+    if (fileOf(target) != 0 && pos.squares[target + 7] == pawn) from[0] = target + 7;
+    if (fileOf(target) != 7 && pos.squares[target + 9] == pawn) from[1] = target + 9;
   } else {
-    if (fileOf(target) != 7 && board.squares[target - 7] == pawn) from[0] = target - 7;
-    if (fileOf(target) != 0 && board.squares[target - 9] == pawn) from[1] = target - 9;
+    if (fileOf(target) != 7 && pos.squares[target - 7] == pawn) from[0] = target - 7;
+    if (fileOf(target) != 0 && pos.squares[target - 9] == pawn) from[1] = target - 9;
   }
   for (int f : from) {
     if (f < 0) continue;
-    int there = board.squares[target];
+    int there = pos.squares[target];
     ScoredMove m;
     m.move = there == 0 ? makeMoveWord(f, target, PAWN, PAWN, 0, 1)
                         : makeMoveWord(f, target, PAWN, there < 0 ? -there : there);
     m.score = 0;
-    makeMove(ply, m, side);
-    if (!inCheck(side)) count++;
-    unmakeMove(ply, m, side);
+    makeMove(pos, ply, m, side);
+    if (!inCheck(pos, side)) count++;
+    unmakeMove(pos, ply, m, side);
   }
   return count;
 }
 
 template <bool white>
-__attribute__((always_inline)) inline int countFor(int ply) {
+__attribute__((always_inline)) inline int countFor(Position& pos, int ply) {
   const int enemyIsWhite = white ? 0 : 1;
-  const Bitboard own = white ? board.whiteOccupied : board.blackOccupied;
-  const Bitboard enemies = white ? board.blackOccupied : board.whiteOccupied;
-  const int king = white ? board.whiteKingSquare : board.blackKingSquare;
+  const Bitboard own = white ? pos.whiteOccupied : pos.blackOccupied;
+  const Bitboard enemies = white ? pos.blackOccupied : pos.whiteOccupied;
+  const int king = white ? pos.whiteKingSquare : pos.blackKingSquare;
   int count = 0;
 
   // King steps, tested with the king off the board so that a slider's line
@@ -93,19 +94,19 @@ __attribute__((always_inline)) inline int countFor(int ply) {
   Bitboard steps = kingAttacks[king] & ~own;
   if (steps) {
     const SquareBits& kingBits = squareBits[king];
-    board.occupied ^= kingBits.normal;
-    board.occupiedRot90 ^= kingBits.rot90;
-    board.occupiedRotA1H8 ^= kingBits.rotA1H8;
-    board.occupiedRotA8H1 ^= kingBits.rotA8H1;
+    pos.occupied ^= kingBits.normal;
+    pos.occupiedRot90 ^= kingBits.rot90;
+    pos.occupiedRotA1H8 ^= kingBits.rotA1H8;
+    pos.occupiedRotA8H1 ^= kingBits.rotA8H1;
     for (; steps; steps &= steps - 1)
-      if (!leastValuableAttacker(lowestSquare(steps), enemyIsWhite)) count++;
-    board.occupied ^= kingBits.normal;
-    board.occupiedRot90 ^= kingBits.rot90;
-    board.occupiedRotA1H8 ^= kingBits.rotA1H8;
-    board.occupiedRotA8H1 ^= kingBits.rotA8H1;
+      if (!leastValuableAttacker(pos, lowestSquare(steps), enemyIsWhite)) count++;
+    pos.occupied ^= kingBits.normal;
+    pos.occupiedRot90 ^= kingBits.rot90;
+    pos.occupiedRotA1H8 ^= kingBits.rotA1H8;
+    pos.occupiedRotA8H1 ^= kingBits.rotA8H1;
   }
 
-  Bitboard checkers = attackersOf(king, enemyIsWhite);
+  Bitboard checkers = attackersOf(pos, king, enemyIsWhite);
   if (checkers & (checkers - 1)) return count;  // double check: only the king moves
   // Where a move must go: off its own men and, in check, onto the checking
   // line or the checker.
@@ -116,16 +117,16 @@ __attribute__((always_inline)) inline int countFor(int ply) {
   }
 
   // Men pinned to the king, each with the line it may still move along.
-  const Bitboard enemyQueens = white ? board.blackQueens : board.whiteQueens;
+  const Bitboard enemyQueens = white ? pos.blackQueens : pos.whiteQueens;
   const Bitboard straightPinners =
-      ((white ? board.blackRooks : board.whiteRooks) | enemyQueens) & straightLines[king];
+      ((white ? pos.blackRooks : pos.whiteRooks) | enemyQueens) & straightLines[king];
   const Bitboard diagonalPinners =
-      ((white ? board.blackBishops : board.whiteBishops) | enemyQueens) & diagonalLines[king];
+      ((white ? pos.blackBishops : pos.whiteBishops) | enemyQueens) & diagonalLines[king];
   Bitboard pinned = 0;
   Bitboard pinLine[64];
   for (Bitboard p = straightPinners | diagonalPinners; p; p &= p - 1) {
     int s = lowestSquare(p);
-    Bitboard between = squaresBetween(king, s) & board.occupied;
+    Bitboard between = squaresBetween(king, s) & pos.occupied;
     if (between && !(between & (between - 1)) && (between & own)) {
       pinned |= between;
       pinLine[lowestSquare(between)] = squaresBetween(king, s) | squareBit[s];
@@ -133,55 +134,55 @@ __attribute__((always_inline)) inline int countFor(int ply) {
   }
 
   const Bitboard free = ~pinned;
-  for (Bitboard p = (white ? board.whiteKnights : board.blackKnights) & free; p; p &= p - 1)
+  for (Bitboard p = (white ? pos.whiteKnights : pos.blackKnights) & free; p; p &= p - 1)
     count += popCount(knightAttacks[lowestSquare(p)] & allowed);
-  for (Bitboard p = white ? board.whiteBishops : board.blackBishops; p; p &= p - 1) {
+  for (Bitboard p = white ? pos.whiteBishops : pos.blackBishops; p; p &= p - 1) {
     int s = lowestSquare(p);
-    Bitboard reach = bishopAttacksOf(s) & allowed;
+    Bitboard reach = bishopAttacksOf(pos, s) & allowed;
     if (pinned & squareBit[s]) reach &= pinLine[s];
     count += popCount(reach);
   }
-  for (Bitboard p = white ? board.whiteRooks : board.blackRooks; p; p &= p - 1) {
+  for (Bitboard p = white ? pos.whiteRooks : pos.blackRooks; p; p &= p - 1) {
     int s = lowestSquare(p);
-    Bitboard reach = rookAttacksOf(s) & allowed;
+    Bitboard reach = rookAttacksOf(pos, s) & allowed;
     if (pinned & squareBit[s]) reach &= pinLine[s];
     count += popCount(reach);
   }
-  for (Bitboard p = white ? board.whiteQueens : board.blackQueens; p; p &= p - 1) {
+  for (Bitboard p = white ? pos.whiteQueens : pos.blackQueens; p; p &= p - 1) {
     int s = lowestSquare(p);
-    Bitboard reach = queenAttacksOf(s) & allowed;
+    Bitboard reach = queenAttacksOf(pos, s) & allowed;
     if (pinned & squareBit[s]) reach &= pinLine[s];
     count += popCount(reach);
   }
 
-  const Bitboard pawns = white ? board.whitePawns : board.blackPawns;
-  count += pawnMoveCount<white>(pawns & free, enemies, allowed);
+  const Bitboard pawns = white ? pos.whitePawns : pos.blackPawns;
+  count += pawnMoveCount<white>(pos, pawns & free, enemies, allowed);
   for (Bitboard p = pawns & pinned; p; p &= p - 1) {
     int s = lowestSquare(p);
-    count += pawnMoveCount<white>(squareBit[s], enemies, allowed & pinLine[s]);
+    count += pawnMoveCount<white>(pos, squareBit[s], enemies, allowed & pinLine[s]);
   }
-  count += enPassantCount<white>(ply, enemies);
+  count += enPassantCount<white>(pos, ply, enemies);
 
   // Castling on the generator's own conditions; a king that lands on a
   // square tested as not attacked is never in check after it.
-  const int8_t* sq = board.squares;
+  const int8_t* sq = pos.squares;
   if (white) {
-    if (!(board.castleFlags & 1) && sq[60] == 6 && sq[63] == 4 && sq[61] == 0 && sq[62] == 0 &&
-        !leastValuableAttacker(60, 0) && !leastValuableAttacker(61, 0) &&
-        !leastValuableAttacker(62, 0))
+    if (!(pos.castleFlags & 1) && sq[60] == 6 && sq[63] == 4 && sq[61] == 0 && sq[62] == 0 &&
+        !leastValuableAttacker(pos, 60, 0) && !leastValuableAttacker(pos, 61, 0) &&
+        !leastValuableAttacker(pos, 62, 0))
       count++;
-    if (!(board.castleFlags & 2) && sq[57] == 0 && sq[58] == 0 && sq[59] == 0 && sq[60] == 6 &&
-        sq[56] == 4 && !leastValuableAttacker(60, 0) && !leastValuableAttacker(59, 0) &&
-        !leastValuableAttacker(58, 0))
+    if (!(pos.castleFlags & 2) && sq[57] == 0 && sq[58] == 0 && sq[59] == 0 && sq[60] == 6 &&
+        sq[56] == 4 && !leastValuableAttacker(pos, 60, 0) && !leastValuableAttacker(pos, 59, 0) &&
+        !leastValuableAttacker(pos, 58, 0))
       count++;
   } else {
-    if (!(board.castleFlags & 4) && sq[4] == -6 && sq[7] == -4 && sq[5] == 0 && sq[6] == 0 &&
-        !leastValuableAttacker(4, 1) && !leastValuableAttacker(5, 1) &&
-        !leastValuableAttacker(6, 1))
+    if (!(pos.castleFlags & 4) && sq[4] == -6 && sq[7] == -4 && sq[5] == 0 && sq[6] == 0 &&
+        !leastValuableAttacker(pos, 4, 1) && !leastValuableAttacker(pos, 5, 1) &&
+        !leastValuableAttacker(pos, 6, 1))
       count++;
-    if (!(board.castleFlags & 8) && sq[4] == -6 && sq[0] == -4 && sq[1] == 0 && sq[2] == 0 &&
-        sq[3] == 0 && !leastValuableAttacker(4, 1) && !leastValuableAttacker(3, 1) &&
-        !leastValuableAttacker(2, 1))
+    if (!(pos.castleFlags & 8) && sq[4] == -6 && sq[0] == -4 && sq[1] == 0 && sq[2] == 0 &&
+        sq[3] == 0 && !leastValuableAttacker(pos, 4, 1) && !leastValuableAttacker(pos, 3, 1) &&
+        !leastValuableAttacker(pos, 2, 1))
       count++;
   }
   return count;
@@ -191,6 +192,6 @@ __attribute__((always_inline)) inline int countFor(int ply) {
 
 // Built twice, the clone with the popcnt instruction chosen at load time on
 // processors that have it; both count alike.
-POPCNT_CLONES int countLegalMoves(int ply, int side) {
-  return side ? countFor<true>(ply) : countFor<false>(ply);
+POPCNT_CLONES int countLegalMoves(Position& pos, int ply, int side) {
+  return side ? countFor<true>(pos, ply) : countFor<false>(pos, ply);
 }

@@ -5,4 +5,4 @@
 // and generateQuietMoves followed by removeIllegalMoves would leave, counted
 // from the attack tables (pins, checks and the squares round the king)
 // without making the moves, except for the rare en-passant capture.
-int countLegalMoves(int ply, int side);
+int countLegalMoves(Position& pos, int ply, int side);

@@ -5,53 +5,53 @@
 
 namespace {
 
-// Where one colour's fields sit in the Board, so that one body of code,
+// Where one colour's fields sit in a Position, so that one body of code,
 // instantiated per colour, serves both sides without testing the colour.
 struct SideLayout {
-  Bitboard Board::*pieces[7];
-  Bitboard Board::*occupiedBy;
-  uint8_t (Board::*typeCount)[6];
-  int32_t Board::*pieceCount;
-  int32_t Board::*material;
-  int32_t Board::*kingSquare;
-  int32_t (Board::*epSquare)[MAX_PLY];
+  Bitboard Position::*pieces[7];
+  Bitboard Position::*occupiedBy;
+  uint8_t (Position::*typeCount)[6];
+  int32_t Position::*pieceCount;
+  int32_t Position::*material;
+  int32_t Position::*kingSquare;
+  int32_t (Position::*epSquare)[MAX_PLY];
 };
 
 constexpr SideLayout whiteLayout = {
-    {nullptr, &Board::whitePawns, &Board::whiteKnights, &Board::whiteBishops, &Board::whiteRooks,
-     &Board::whiteQueens, &Board::whiteKing},
-    &Board::whiteOccupied, &Board::whiteTypeCount, &Board::whitePieceCount, &Board::whiteMaterial,
-    &Board::whiteKingSquare, &Board::whiteEpSquare};
+    {nullptr, &Position::whitePawns, &Position::whiteKnights, &Position::whiteBishops, &Position::whiteRooks,
+     &Position::whiteQueens, &Position::whiteKing},
+    &Position::whiteOccupied, &Position::whiteTypeCount, &Position::whitePieceCount, &Position::whiteMaterial,
+    &Position::whiteKingSquare, &Position::whiteEpSquare};
 
 constexpr SideLayout blackLayout = {
-    {nullptr, &Board::blackPawns, &Board::blackKnights, &Board::blackBishops, &Board::blackRooks,
-     &Board::blackQueens, &Board::blackKing},
-    &Board::blackOccupied, &Board::blackTypeCount, &Board::blackPieceCount, &Board::blackMaterial,
-    &Board::blackKingSquare, &Board::blackEpSquare};
+    {nullptr, &Position::blackPawns, &Position::blackKnights, &Position::blackBishops, &Position::blackRooks,
+     &Position::blackQueens, &Position::blackKing},
+    &Position::blackOccupied, &Position::blackTypeCount, &Position::blackPieceCount, &Position::blackMaterial,
+    &Position::blackKingSquare, &Position::blackEpSquare};
 
-inline void setOccupancy(int s) {
+inline void setOccupancy(Position& __restrict pos, int s) {
   const SquareBits& b = squareBits[s];
-  board.occupied |= b.normal;
-  board.occupiedRot90 |= b.rot90;
-  board.occupiedRotA1H8 |= b.rotA1H8;
-  board.occupiedRotA8H1 |= b.rotA8H1;
+  pos.occupied |= b.normal;
+  pos.occupiedRot90 |= b.rot90;
+  pos.occupiedRotA1H8 |= b.rotA1H8;
+  pos.occupiedRotA8H1 |= b.rotA8H1;
 }
 
-inline void clearOccupancy(int s) {
+inline void clearOccupancy(Position& __restrict pos, int s) {
   const SquareBits& b = squareBits[s];
-  board.occupied &= ~b.normal;
-  board.occupiedRot90 &= ~b.rot90;
-  board.occupiedRotA1H8 &= ~b.rotA1H8;
-  board.occupiedRotA8H1 &= ~b.rotA8H1;
+  pos.occupied &= ~b.normal;
+  pos.occupiedRot90 &= ~b.rot90;
+  pos.occupiedRotA1H8 &= ~b.rotA1H8;
+  pos.occupiedRotA8H1 &= ~b.rotA8H1;
 }
 
-inline void moveOccupancy(int from, int to) {
+inline void moveOccupancy(Position& __restrict pos, int from, int to) {
   const SquareBits& f = squareBits[from];
   const SquareBits& t = squareBits[to];
-  board.occupied = (board.occupied & ~f.normal) | t.normal;
-  board.occupiedRot90 = (board.occupiedRot90 & ~f.rot90) | t.rot90;
-  board.occupiedRotA1H8 = (board.occupiedRotA1H8 & ~f.rotA1H8) | t.rotA1H8;
-  board.occupiedRotA8H1 = (board.occupiedRotA8H1 & ~f.rotA8H1) | t.rotA8H1;
+  pos.occupied = (pos.occupied & ~f.normal) | t.normal;
+  pos.occupiedRot90 = (pos.occupiedRot90 & ~f.rot90) | t.rot90;
+  pos.occupiedRotA1H8 = (pos.occupiedRotA1H8 & ~f.rotA1H8) | t.rotA1H8;
+  pos.occupiedRotA8H1 = (pos.occupiedRotA8H1 & ~f.rotA8H1) | t.rotA8H1;
 }
 
 inline void moveBit(Bitboard& b, int from, int to) { b = (b & ~squareBit[from]) | squareBit[to]; }
@@ -72,7 +72,7 @@ inline bool castlingRookSquares(int kingFrom, int kingTo, int& rookFrom, int& ro
 }
 
 template <bool white>
-void makeMoveFor(int ply, const ScoredMove& sm) {
+void makeMoveFor(Position& __restrict pos, int ply, const ScoredMove& sm) {
   constexpr const SideLayout& own = white ? whiteLayout : blackLayout;
   constexpr const SideLayout& other = white ? blackLayout : whiteLayout;
   const int colour = white ? 0 : 1;  // key colour of the mover
@@ -83,75 +83,75 @@ void makeMoveFor(int ply, const ScoredMove& sm) {
   int captured = signed4(moveCaptured(m));
   int promotion = signed4(movePromotion(m));
 
-  int n = board.gamePly;
-  board.halfmoveClockHistory[n] = board.halfmoveClock;
-  board.halfmoveClock += 1;
-  board.hashHistory[n] = board.hashKey;
-  board.castleHistory[n] = board.castleFlags;
-  board.moveHistory[n] = sm;
+  int n = pos.gamePly;
+  pos.halfmoveClockHistory[n] = pos.halfmoveClock;
+  pos.halfmoveClock += 1;
+  pos.hashHistory[n] = pos.hashKey;
+  pos.castleHistory[n] = pos.castleFlags;
+  pos.moveHistory[n] = sm;
 
-  moveOccupancy(from, to);
-  moveBit(board.*own.occupiedBy, from, to);
-  board.*other.occupiedBy &= ~squareBit[to];
-  (board.*own.epSquare)[ply + 1] = -1;
-  board.squares[from] = 0;
+  moveOccupancy(pos, from, to);
+  moveBit(pos.*own.occupiedBy, from, to);
+  pos.*other.occupiedBy &= ~squareBit[to];
+  (pos.*own.epSquare)[ply + 1] = -1;
+  pos.squares[from] = 0;
 
   switch (piece) {
     case PAWN: {
-      board.halfmoveClock = 0;
-      Bitboard& pawns = board.*own.pieces[PAWN];
+      pos.halfmoveClock = 0;
+      Bitboard& pawns = pos.*own.pieces[PAWN];
       moveBit(pawns, from, to);
-      board.squares[to] = (int8_t)sign;
-      board.hashKey ^= pieceKey(PAWN, colour, from) ^ pieceKey(PAWN, colour, to);
+      pos.squares[to] = (int8_t)sign;
+      pos.hashKey ^= pieceKey(PAWN, colour, from) ^ pieceKey(PAWN, colour, to);
       if (promotion >= KNIGHT && promotion <= QUEEN) {
         pawns &= ~squareBit[to];
-        board.hashKey ^= pieceKey(PAWN, colour, to);
-        (board.*own.typeCount)[0] -= 1;
-        board.*own.pieceCount += 1;
-        board.squares[to] = (int8_t)(sign * promotion);
-        board.*own.pieces[promotion] |= squareBit[to];
-        board.hashKey ^= pieceKey(promotion, colour, to);
-        (board.*own.typeCount)[promotion - 1] += 1;
-        board.*own.material += (pieceValue[promotion] - pieceValue[PAWN]);
+        pos.hashKey ^= pieceKey(PAWN, colour, to);
+        (pos.*own.typeCount)[0] -= 1;
+        pos.*own.pieceCount += 1;
+        pos.squares[to] = (int8_t)(sign * promotion);
+        pos.*own.pieces[promotion] |= squareBit[to];
+        pos.hashKey ^= pieceKey(promotion, colour, to);
+        (pos.*own.typeCount)[promotion - 1] += 1;
+        pos.*own.material += (pieceValue[promotion] - pieceValue[PAWN]);
       }
       if (white ? from - to == 16 : to - from == 16)
-        (board.*own.epSquare)[ply + 1] = white ? to + 8 : to - 8;
+        (pos.*own.epSquare)[ply + 1] = white ? to + 8 : to - 8;
       break;
     }
     case KNIGHT:
     case BISHOP:
     case QUEEN:
-      moveBit(board.*own.pieces[piece], from, to);
-      board.squares[to] = (int8_t)(sign * piece);
-      board.hashKey ^= pieceKey(piece, colour, from) ^ pieceKey(piece, colour, to);
+      moveBit(pos.*own.pieces[piece], from, to);
+      pos.squares[to] = (int8_t)(sign * piece);
+      pos.hashKey ^= pieceKey(piece, colour, from) ^ pieceKey(piece, colour, to);
       break;
     case ROOK:
-      moveBit(board.*own.pieces[ROOK], from, to);
-      board.squares[to] = (int8_t)(sign * ROOK);
-      board.hashKey ^= pieceKey(ROOK, colour, from) ^ pieceKey(ROOK, colour, to);
+      moveBit(pos.*own.pieces[ROOK], from, to);
+      pos.squares[to] = (int8_t)(sign * ROOK);
+      pos.hashKey ^= pieceKey(ROOK, colour, from) ^ pieceKey(ROOK, colour, to);
       // A rook leaving its corner loses that side's right.
       if (white) {
-        if (from == 63) board.castleFlags |= 1;
-        else if (from == 56) board.castleFlags |= 2;
+        if (from == 63) pos.castleFlags |= 1;
+        else if (from == 56) pos.castleFlags |= 2;
       } else {
-        if (from == 7) board.castleFlags |= 4;
-        else if (from == 0) board.castleFlags |= 8;
+        if (from == 7) pos.castleFlags |= 4;
+        else if (from == 0) pos.castleFlags |= 8;
       }
       break;
     case KING: {
-      moveBit(board.*own.pieces[KING], from, to);
-      board.squares[to] = (int8_t)(sign * KING);
-      board.castleFlags |= white ? 3 : 12;
-      board.*own.kingSquare = to;
-      board.hashKey ^= pieceKey(KING, colour, from) ^ pieceKey(KING, colour, to);
+      moveBit(pos.*own.pieces[KING], from, to);
+      pos.squares[to] = (int8_t)(sign * KING);
+      pos.castleFlags |= white ? 3 : 12;
+      pos.*own.kingSquare = to;
+      pos.hashKey ^= pieceKey(KING, colour, from) ^ pieceKey(KING, colour, to);
       int rookFrom, rookTo;
       if (castlingRookSquares<white>(from, to, rookFrom, rookTo)) {
-        moveOccupancy(rookFrom, rookTo);
-        moveBit(board.*own.occupiedBy, rookFrom, rookTo);
-        moveBit(board.*own.pieces[ROOK], rookFrom, rookTo);
-        board.squares[rookFrom] = 0;
-        board.squares[rookTo] = (int8_t)(sign * ROOK);
-        board.hashKey ^= pieceKey(ROOK, colour, rookFrom) ^ pieceKey(ROOK, colour, rookTo);
+        moveOccupancy(pos, rookFrom, rookTo);
+        moveBit(pos.*own.occupiedBy, rookFrom, rookTo);
+        moveBit(pos.*own.pieces[ROOK], rookFrom, rookTo);
+        pos.squares[rookFrom] = 0;
+        pos.squares[rookTo] = (int8_t)(sign * ROOK);
+        pos.hashKey ^= pieceKey(ROOK, colour, rookFrom) ^ pieceKey(ROOK, colour, rookTo);
       }
       break;
     }
@@ -160,46 +160,46 @@ void makeMoveFor(int ply, const ScoredMove& sm) {
   }
 
   if (captured != 0) {
-    board.halfmoveClock = 0;
+    pos.halfmoveClock = 0;
     const int otherColour = 1 - colour;
     if (captured == PAWN) {
-      (board.*other.typeCount)[0] -= 1;
-      (board.*other.typeCount)[5] -= 1;
-      board.*other.material -= 100;
+      (pos.*other.typeCount)[0] -= 1;
+      (pos.*other.typeCount)[5] -= 1;
+      pos.*other.material -= 100;
       int q = to;
       if (moveEnPassant(m)) {
         q = white ? to + 8 : to - 8;
-        board.squares[q] = 0;
-        clearOccupancy(q);
-        board.*other.occupiedBy &= ~squareBit[q];
+        pos.squares[q] = 0;
+        clearOccupancy(pos, q);
+        pos.*other.occupiedBy &= ~squareBit[q];
       }
-      board.hashKey ^= pieceKey(PAWN, otherColour, q);
-      board.*other.pieces[PAWN] &= ~squareBit[q];
+      pos.hashKey ^= pieceKey(PAWN, otherColour, q);
+      pos.*other.pieces[PAWN] &= ~squareBit[q];
     } else if (captured >= KNIGHT && captured <= QUEEN) {
-      (board.*other.typeCount)[captured - 1] -= 1;
-      (board.*other.typeCount)[5] -= 1;
-      board.*other.pieceCount -= 1;
-      board.*other.material -= pieceValue[captured];
-      board.*other.pieces[captured] &= ~squareBit[to];
-      board.hashKey ^= pieceKey(captured, otherColour, to);
+      (pos.*other.typeCount)[captured - 1] -= 1;
+      (pos.*other.typeCount)[5] -= 1;
+      pos.*other.pieceCount -= 1;
+      pos.*other.material -= pieceValue[captured];
+      pos.*other.pieces[captured] &= ~squareBit[to];
+      pos.hashKey ^= pieceKey(captured, otherColour, to);
       // A rook taken on its corner takes that right with it.
       if (captured == ROOK) {
         if (white) {
-          if (to == 7) board.castleFlags |= 4;
-          else if (to == 0) board.castleFlags |= 8;
+          if (to == 7) pos.castleFlags |= 4;
+          else if (to == 0) pos.castleFlags |= 8;
         } else {
-          if (to == 63) board.castleFlags |= 1;
-          else if (to == 56) board.castleFlags |= 2;
+          if (to == 63) pos.castleFlags |= 1;
+          else if (to == 56) pos.castleFlags |= 2;
         }
       }
     }
   }
-  board.emptySquares = ~board.occupied;
-  board.gamePly = n + 1;
+  pos.emptySquares = ~pos.occupied;
+  pos.gamePly = n + 1;
 }
 
 template <bool white>
-void unmakeMoveFor(const ScoredMove& sm) {
+void unmakeMoveFor(Position& __restrict pos, const ScoredMove& sm) {
   constexpr const SideLayout& own = white ? whiteLayout : blackLayout;
   constexpr const SideLayout& other = white ? blackLayout : whiteLayout;
   const int sign = white ? 1 : -1;
@@ -209,32 +209,32 @@ void unmakeMoveFor(const ScoredMove& sm) {
   int captured = signed4(moveCaptured(m));
   int promotion = signed4(movePromotion(m));
 
-  int n = --board.gamePly;
-  board.halfmoveClock = board.halfmoveClockHistory[n];
-  board.hashKey = board.hashHistory[n];
+  int n = --pos.gamePly;
+  pos.halfmoveClock = pos.halfmoveClockHistory[n];
+  pos.hashKey = pos.hashHistory[n];
 
-  moveOccupancy(to, from);
-  moveBit(board.*own.occupiedBy, to, from);
-  board.squares[to] = 0;
+  moveOccupancy(pos, to, from);
+  moveBit(pos.*own.occupiedBy, to, from);
+  pos.squares[to] = 0;
 
   if (piece >= PAWN && piece <= KING) {
-    moveBit(board.*own.pieces[piece], to, from);
-    board.squares[from] = (int8_t)(sign * piece);
+    moveBit(pos.*own.pieces[piece], to, from);
+    pos.squares[from] = (int8_t)(sign * piece);
     if (piece == PAWN && promotion >= KNIGHT && promotion <= QUEEN) {
-      board.*own.pieceCount -= 1;
-      (board.*own.typeCount)[0] += 1;
-      (board.*own.typeCount)[promotion - 1] -= 1;
-      board.*own.material -= (pieceValue[promotion] - pieceValue[PAWN]);
-      board.*own.pieces[promotion] &= ~squareBit[to];
+      pos.*own.pieceCount -= 1;
+      (pos.*own.typeCount)[0] += 1;
+      (pos.*own.typeCount)[promotion - 1] -= 1;
+      pos.*own.material -= (pieceValue[promotion] - pieceValue[PAWN]);
+      pos.*own.pieces[promotion] &= ~squareBit[to];
     } else if (piece == KING) {
-      board.*own.kingSquare = from;
+      pos.*own.kingSquare = from;
       int rookFrom, rookTo;
       if (moveCastle(m) && castlingRookSquares<white>(from, to, rookFrom, rookTo)) {
-        moveOccupancy(rookTo, rookFrom);
-        moveBit(board.*own.occupiedBy, rookTo, rookFrom);
-        moveBit(board.*own.pieces[ROOK], rookTo, rookFrom);
-        board.squares[rookTo] = 0;
-        board.squares[rookFrom] = (int8_t)(sign * ROOK);
+        moveOccupancy(pos, rookTo, rookFrom);
+        moveBit(pos.*own.occupiedBy, rookTo, rookFrom);
+        moveBit(pos.*own.pieces[ROOK], rookTo, rookFrom);
+        pos.squares[rookTo] = 0;
+        pos.squares[rookFrom] = (int8_t)(sign * ROOK);
       }
     }
   }
@@ -242,37 +242,37 @@ void unmakeMoveFor(const ScoredMove& sm) {
   if (captured == KING) {
     // Only an illegal position lets a king be taken; put it back so that the
     // pair make/unmake still leaves the board as it was.
-    setOccupancy(to);
-    board.*other.occupiedBy |= squareBit[to];
-    board.squares[to] = (int8_t)(-sign * KING);
+    setOccupancy(pos, to);
+    pos.*other.occupiedBy |= squareBit[to];
+    pos.squares[to] = (int8_t)(-sign * KING);
   } else if (captured >= PAWN && captured <= QUEEN) {
     int q = to;
     if (captured == PAWN && moveEnPassant(m)) q = white ? to + 8 : to - 8;
-    (board.*other.typeCount)[captured - 1] += 1;
-    (board.*other.typeCount)[5] += 1;
-    if (captured != PAWN) board.*other.pieceCount += 1;
-    board.*other.material += pieceValue[captured];
-    setOccupancy(q);
-    board.*other.occupiedBy |= squareBit[q];
-    board.*other.pieces[captured] |= squareBit[q];
-    board.squares[q] = (int8_t)(-sign * captured);
+    (pos.*other.typeCount)[captured - 1] += 1;
+    (pos.*other.typeCount)[5] += 1;
+    if (captured != PAWN) pos.*other.pieceCount += 1;
+    pos.*other.material += pieceValue[captured];
+    setOccupancy(pos, q);
+    pos.*other.occupiedBy |= squareBit[q];
+    pos.*other.pieces[captured] |= squareBit[q];
+    pos.squares[q] = (int8_t)(-sign * captured);
   }
-  board.emptySquares = ~board.occupied;
-  board.castleFlags = (int8_t)board.castleHistory[n];
+  pos.emptySquares = ~pos.occupied;
+  pos.castleFlags = (int8_t)pos.castleHistory[n];
 }
 
 }  // namespace
 
-void makeMove(int ply, ScoredMove m, int side) {
+void makeMove(Position& pos, int ply, ScoredMove m, int side) {
   if (side)
-    makeMoveFor<true>(ply, m);
+    makeMoveFor<true>(pos, ply, m);
   else
-    makeMoveFor<false>(ply, m);
+    makeMoveFor<false>(pos, ply, m);
 }
 
-void unmakeMove(int /*ply*/, ScoredMove m, int side) {
+void unmakeMove(Position& pos, int /*ply*/, ScoredMove m, int side) {
   if (side)
-    unmakeMoveFor<true>(m);
+    unmakeMoveFor<true>(pos, m);
   else
-    unmakeMoveFor<false>(m);
+    unmakeMoveFor<false>(pos, m);
 }

@@ -1,5 +1,5 @@
 #pragma once
 #include "board/board.h"
 
-void makeMove(int ply, ScoredMove m, int side);
-void unmakeMove(int ply, ScoredMove m, int side);
+void makeMove(Position& pos, int ply, ScoredMove m, int side);
+void unmakeMove(Position& pos, int ply, ScoredMove m, int side);

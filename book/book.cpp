@@ -9,14 +9,13 @@
 #include "board/makemove.h"
 #include "board/zobrist.h"
 #include "log/gamelog.h"
-#include "search/progress.h"
+#include "notation/output.h"
 
 BookPosition* bookTable = nullptr;
 int32_t bookSize = 0;
 int32_t bookMask = 0;
 bool bookLoaded = false;
 int32_t randPercent = 0;
-ScoredMove bookCandidates[MOVE_LIST_SIZE];
 char bookFileName[BOOK_PATH_SIZE] = "book.bin";
 char keyFileName[BOOK_PATH_SIZE] = "bookc.bin";
 
@@ -113,16 +112,16 @@ int32_t bookWeight(uint64_t key, int side) {
   return record->count;
 }
 
-bool chooseBookMove(int side, MoveList& list) {
-  if (!bookLoaded || board.bookMissCount > 2 || list.count == 0) return false;
+bool chooseBookMove(Position& pos, int side, MoveList& list, BookChoice& choice) {
+  if (!bookLoaded || pos.bookMissCount > 2 || list.count == 0) return false;
   int n = list.count;
   // Weights in 64 bits: a corrupt book's counts must not overflow the sum.
   int64_t weights[MOVE_LIST_SIZE];
   int64_t sum = 0;
   for (int i = 0; i < n; i++) {
-    makeMove(1, list.moves[i], side);
-    int32_t w = bookWeight(board.hashKey, side);
-    unmakeMove(1, list.moves[i], side);
+    makeMove(pos, 1, list.moves[i], side);
+    int32_t w = bookWeight(pos.hashKey, side);
+    unmakeMove(pos, 1, list.moves[i], side);
     weights[i] = w > 0 ? w : 0;
     list.moves[i].score = (int32_t)weights[i];
     sum += weights[i];
@@ -130,29 +129,42 @@ bool chooseBookMove(int side, MoveList& list) {
   if (sum <= 0) return false;
   for (int i = 0; i < n; i++) {
     list.moves[i].score = (int32_t)(weights[i] * 100 / sum);
-    bookCandidates[i] = list.moves[i];
+    choice.candidates[i] = list.moves[i];
   }
-  sortMovesByScore(bookCandidates, n);
+  sortMovesByScore(choice.candidates, n);
   int k = 0;
   for (int i = 0; i < n; i++)
-    if (bookCandidates[i].score > 0) k = i + 1;
-  pvEnd[0] = k;
+    if (choice.candidates[i].score > 0) k = i + 1;
+  choice.candidateCount = k;
   if (k == 0) {
-    board.bookMissCount += 1;
+    pos.bookMissCount += 1;
     return false;
   }
   randPercent = (int32_t)((int64_t)100 * std::rand() / 2147483648LL);
   logLine(gameLog, "randPercent = %d\n", randPercent);
   int cumulative = 0;
   for (int i = 0; i < k; i++) {
-    cumulative += bookCandidates[i].score;
+    cumulative += choice.candidates[i].score;
     if (randPercent <= cumulative) {
       logLine(gameLog, "Choosen: %d\n", i);
-      pvTable[1][1] = bookCandidates[i];
+      choice.move = choice.candidates[i];
       logLine(gameLog, "In book...");
       return true;
     }
   }
-  board.bookMissCount += 1;
+  pos.bookMissCount += 1;
   return false;
+}
+
+void bookCandidatesToText(const BookChoice& choice, char* text) {
+  std::strcpy(text, "Book - ");
+  int count = choice.candidateCount;
+  if (count <= 0) return;
+  if (count > MOVE_LIST_SIZE) count = MOVE_LIST_SIZE;
+  char* end = text + std::strlen(text);
+  for (int i = 0; i < count; i++) {
+    char move[6];
+    moveToText(choice.candidates[i], move);
+    end += std::sprintf(end, "%s: %d%%%s", move, choice.candidates[i].score, i + 1 < count ? ", " : "");
+  }
 }

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "board/types.h"
+#include "board/board.h"
 
 // One record of "book.bin": a position reached by a book move, the colour
 // that played into it and how often it occurred in the source games.
@@ -30,9 +30,14 @@ extern int32_t bookMask;
 extern bool bookLoaded;
 extern int32_t randPercent;
 
-// The candidates of the last successful book probe, in published order;
-// their number is pvEnd[0]. Room for every legal move of a position.
-extern ScoredMove bookCandidates[MOVE_LIST_SIZE];
+// What a book probe found: the move chosen (its score is its share in
+// percent) and the candidates with a share, in published order. Room for
+// every legal move of a position.
+struct BookChoice {
+  ScoredMove move;
+  int32_t candidateCount;
+  ScoredMove candidates[MOVE_LIST_SIZE];
+};
 
 enum KeyFileResult { KeysLoaded, NoKeyFile, KeyFileTooShort };
 // The keys of "bookc.bin"; on a short file some keys may already be replaced.
@@ -40,9 +45,17 @@ KeyFileResult loadHashKeys();
 bool loadBook();
 const BookPosition* findBookPosition(uint64_t key, int32_t low, int32_t high);
 int32_t bookWeight(uint64_t key, int side);
-bool chooseBookMove(int side, MoveList& list);
+// A move of list (the legal moves of side in pos, in generated order) drawn
+// by the book's weights, or false. The candidates are filled in whenever
+// some move has a share; a probe that finds none counts a miss in the
+// position, and after three misses the book is not asked again.
+bool chooseBookMove(Position& pos, int side, MoveList& list, BookChoice& choice);
+// Room for a candidate list of every legal move ("a7a8: 100%, " at most 12 each).
+const int BOOK_TEXT_SIZE = MOVE_LIST_SIZE * 12 + 16;
+// "Book - " and the candidates with their shares: "e2e4: 60%, d2d4: 40%".
+void bookCandidatesToText(const BookChoice& choice, char* text);
 
 void createBook(const char* sourceName);
 bool saveHashKeys();
 bool SaveBook();
-void addBookPosition(int side);
+void addBookPosition(const Position& pos, int side);

@@ -101,10 +101,10 @@ void readMoveToken(SourceReader& source, char* token) {
   token[length] = '\0';
 }
 
-void takeBackGame(int colourToMove) {
+void takeBackGame(Position& pos, int colourToMove) {
   int side = 1 - colourToMove;
-  while (board.gamePly > 0) {
-    unmakeMove(0, board.moveHistory[board.gamePly - 1], side);
+  while (pos.gamePly > 0) {
+    unmakeMove(pos, 0, pos.moveHistory[pos.gamePly - 1], side);
     side = 1 - side;
   }
 }
@@ -120,8 +120,8 @@ bool saveHashKeys() {
   return replaceFile(keyFileName, bytes, sizeof bytes);
 }
 
-void addBookPosition(int side) {
-  uint64_t key = board.hashKey;
+void addBookPosition(const Position& pos, int side) {
+  uint64_t key = pos.hashKey;
   BookPosition& record = bookTable[key & (uint64_t)bookMask];
   if (record.key == 0) {
     record.key = key;
@@ -178,12 +178,11 @@ void createBook(const char* sourceName) {
     return;
   }
 
-  // The games are played from the initial position on the one Board; the game
-  // in progress is put back afterwards exactly as it was.
-  static Board saved;
-  saved = board;
-  resetBoard();
-  computeDerivedState();
+  // The games are played from the initial position on a board of their own;
+  // the game in progress is not touched.
+  static Position pos;
+  resetBoard(pos);
+  computeDerivedState(pos);
 
   SourceReader source{file, 1, false};
   int halfMoves = 0;
@@ -193,7 +192,7 @@ void createBook(const char* sourceName) {
   int c;
   while ((c = readSourceChar(source)) != EOF) {
     if (c == '[') {
-      takeBackGame(colour);
+      takeBackGame(pos, colour);
       std::printf(".");
       halfMoves = 0;
       colour = 1;
@@ -215,12 +214,12 @@ void createBook(const char* sourceName) {
         continue;
       }
       ScoredMove move;
-      if (!parseAlgebraicMove(token, halfMoves, colour, move)) {
+      if (!parseAlgebraicMove(pos, token, halfMoves, colour, move)) {
         std::fprintf(stderr, "Line: %d, Illegal move: %s\n", source.line, token);
         skip = true;
       } else {
-        makeMove(halfMoves, move, colour);
-        addBookPosition(colour);
+        makeMove(pos, halfMoves, move, colour);
+        addBookPosition(pos, colour);
         movesRead++;
         colour = 1 - colour;
         halfMoves += 1;
@@ -228,7 +227,6 @@ void createBook(const char* sourceName) {
     }
   }
   std::fclose(file);
-  board = saved;
   // Without a single move read there is nothing to build from: the book in
   // use and its files stay as they were.
   if (movesRead == 0) {

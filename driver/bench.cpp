@@ -10,7 +10,7 @@
 #include "notation/output.h"
 #include "notation/position.h"
 #include "search/limits.h"
-#include "search/progress.h"
+#include "search/worker.h"
 #include "search/root.h"
 #include "search/timeman.h"
 #include "search/tt.h"
@@ -54,11 +54,11 @@ int runBench(int depth, bool engineTotalLine) {
   if (!createTranspositionTable(32)) return 1;
   // Silent, no input polled, no game log; time ignored, the depth fixed.
   gameLogsEnabled = false;
-  useSilentSearchHooks();
-  resetSearchLimits();
-  searchLimits.infinite = true;
-  searchLimits.allottedTime = NO_TIME_LIMIT;  // the same lines on any machine
-  searchLimits.depthLimit = depth;
+  // A search of its own, which no book is asked for.
+  static SearchWorker w;
+  w.limits.infinite = true;
+  w.limits.allottedTime = NO_TIME_LIMIT;  // the same lines on any machine
+  w.limits.depthLimit = depth;
 
   long long totalNodes = 0;
   int64_t start = readClock();
@@ -66,17 +66,19 @@ int runBench(int depth, bool engineTotalLine) {
   for (const char* position : benchPositions) {
     number++;
     int side = 1;
-    if (!loadPositionText(position, std::strlen(position), side)) {
+    if (!loadPositionText(w.pos, position, std::strlen(position), side)) {
       std::fprintf(stderr, "zerdo bench: bad position %d\n", number);
       return 1;
     }
+    clearSearchStack(w);
     clearTranspositionTable();
-    int score = think(side);
+    static SearchResult result;
+    result = think(w, side);
     char pv[PV_TEXT_SIZE];
-    pvToText(pv, 1);
-    std::printf("%2d depth %d score %d nodes %lld pv %s\n", number, searchDepth, score,
-                (long long)nodeCount, pv);
-    totalNodes += nodeCount;
+    pvToText(pv, result.line, 1, result.lineEnd);
+    std::printf("%2d depth %d score %d nodes %lld pv %s\n", number, result.depth, result.score,
+                (long long)result.nodes, pv);
+    totalNodes += result.nodes;
   }
   int64_t centiseconds = readClock() - start;
   long long nps = centiseconds > 0 ? totalNodes * 100 / centiseconds : 0;
@@ -101,15 +103,16 @@ int runTournamentBench(int depth) {
   long long totalNodes = 0;
   int64_t start = readClock();
   int number = 0;
+  static Position game;
   for (const char* position : benchPositions) {
     number++;
     int side = 1;
-    if (!loadPositionText(position, std::strlen(position), side)) {
+    if (!loadPositionText(game, position, std::strlen(position), side)) {
       std::fprintf(stderr, "zerdo-bench: bad position %d\n", number);
       return 1;
     }
     newTournamentGame();
-    runTournamentSearch(search, side);
+    runTournamentSearch(search, game, side);
     std::printf("%2d depth %d score %d nodes %lld pv", number, search.completedDepth, search.bestScore,
                 (long long)search.nodes);
     for (int i = 0; i < search.bestLength; i++) {

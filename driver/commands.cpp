@@ -8,6 +8,7 @@
 
 #include "board/board.h"
 #include "book/book.h"
+#include "driver/engine.h"
 #include "driver/input.h"
 #include "driver/settings.h"
 #include "driver/turn.h"
@@ -15,8 +16,8 @@
 #include "log/gamelog.h"
 #include "notation/output.h"
 #include "notation/position.h"
-#include "search/progress.h"
 #include "search/timeman.h"
+#include "search/worker.h"
 
 namespace {
 
@@ -76,19 +77,23 @@ typedef void (*CommandHandler)(const CommandArguments&);
 
 void quitCommand(const CommandArguments&) {
   char dump[TEXT_SIZE];
-  quitBoardDumpText(dump);
+  quitBoardDumpText(engine.game.position, dump);
   logLine(gameLog, "%s", dump);
 }
 
 void evalCommand(const CommandArguments&) {
-  int score = evaluate(1, sideToMove, -INFINITE_SCORE, INFINITE_SCORE);
+  // Counted as the search counts its evaluations: a book move's report
+  // shows the count.
+  engine.search.evaluationCount++;
+  engine.search.nodeCount++;
+  int score = evaluate(engine.game.position, engine.search.pawnCache);
   std::printf("score = %d\n", score);
   logLine(gameLog, "score = %d", score);
 }
 
 void boardCommand(const CommandArguments&) {
   char dump[8 * 41 + 1];
-  boardDumpText(dump);
+  boardDumpText(engine.game.position, dump);
   std::fputs(dump, stdout);
 }
 
@@ -98,25 +103,27 @@ void xboardCommand(const CommandArguments&) {
 }
 
 void newCommand(const CommandArguments&) {
-  resetBoard();
-  computeDerivedState();
-  sideToMove = 1;
-  engineToMove = false;
-  forceMode = false;
+  resetBoard(engine.game.position);
+  computeDerivedState(engine.game.position);
+  startNewPosition();
+  engine.game.sideToMove = 1;
+  engine.game.engineToMove = false;
+  engine.game.forceMode = false;
   ownTime = START_CLOCK_CENTISECONDS;
   opponentTime = START_CLOCK_CENTISECONDS;
 }
 
 void editStartCommand(const CommandArguments&) {
-  editMode = true;
-  editPlacesWhite = true;
+  engine.game.editMode = true;
+  engine.game.editPlacesWhite = true;
   logLine(gameLog, "Edit.");
 }
 
 void loadPositionCommand(const CommandArguments& a) {
-  int side = sideToMove;
-  if (a.words[0][0] != '\0' && loadPosition(a.words[0], side)) {
-    sideToMove = side;
+  int side = engine.game.sideToMove;
+  if (a.words[0][0] != '\0' && loadPosition(engine.game.position, a.words[0], side)) {
+    startNewPosition();
+    engine.game.sideToMove = side;
     std::printf("Chargement ok.");
   } else {
     std::printf("Chargement pas reussi.");
@@ -124,9 +131,9 @@ void loadPositionCommand(const CommandArguments& a) {
 }
 
 void analyzeCommand(const CommandArguments&) {
-  engineToMove = true;
-  analyzeMode = true;
-  forceMode = true;
+  engine.game.engineToMove = true;
+  engine.game.analyzeMode = true;
+  engine.game.forceMode = true;
   logLine(gameLog, "Analyse.");
 }
 
@@ -136,28 +143,28 @@ void whisperOnCommand(const CommandArguments&) { whisperEnabled = 1; }
 void whisperOffCommand(const CommandArguments&) { whisperEnabled = 0; }
 
 void exitCommand(const CommandArguments&) {
-  engineToMove = false;
-  forceMode = false;
-  analyzeMode = false;
+  engine.game.engineToMove = false;
+  engine.game.forceMode = false;
+  engine.game.analyzeMode = false;
   logLine(gameLog, "Exit.");
 }
 
 void goCommand(const CommandArguments&) {
   startNewGameLog(gameLog);
-  engineToMove = true;
-  forceMode = false;
+  engine.game.engineToMove = true;
+  engine.game.forceMode = false;
   logLine(gameLog, "Demarrage.");
   std::printf("tellics set 1 %s", BANNER);
   std::printf("tellics say Hello from %s", BANNER);
 }
 
 void whiteCommand(const CommandArguments&) {
-  sideToMove = 1;
+  engine.game.sideToMove = 1;
   logLine(gameLog, "Les blancs jouent.");
 }
 
 void blackCommand(const CommandArguments&) {
-  sideToMove = 0;
+  engine.game.sideToMove = 0;
   logLine(gameLog, "Les noirs jouent.");
 }
 
@@ -198,15 +205,15 @@ void protoverCommand(const CommandArguments& a) {
   logLine(gameLog, "proto version: %f\n", a.real);
 }
 
-void forceCommand(const CommandArguments&) { forceMode = true; }
+void forceCommand(const CommandArguments&) { engine.game.forceMode = true; }
 
 void createBookCommand(const CommandArguments& a) { createBook(a.words[0]); }
 
 void removeCommand(const CommandArguments&) {
-  if (board.gamePly < 2) return;
+  if (engine.game.position.gamePly < 2) return;
   undoGameMove();
   undoGameMove();
-  engineToMove = false;
+  engine.game.engineToMove = false;
 }
 
 struct CommandRow {
@@ -252,7 +259,7 @@ const CommandRow commandRows[] = {
 
 const CommandRow* findCommand(const char* token) {
   for (const CommandRow& row : commandRows)
-    if (!std::strcmp(token, row.name)) return row.onlyInAnalysis && !analyzeMode ? nullptr : &row;
+    if (!std::strcmp(token, row.name)) return row.onlyInAnalysis && !engine.game.analyzeMode ? nullptr : &row;
   return nullptr;
 }
 
@@ -271,13 +278,15 @@ bool interpretCommand(const char* token, char* replyText) {
 void editCommand(const char* token, char* replyText) {
   replyText[0] = '\0';
   if (!std::strcmp(token, "c")) {
-    editPlacesWhite = !editPlacesWhite;
+    engine.game.editPlacesWhite = !engine.game.editPlacesWhite;
   } else if (!std::strcmp(token, "#")) {
-    clearBoard();
+    clearBoard(engine.game.position);
+    startNewPosition();
   } else if (!std::strcmp(token, ".")) {
-    editMode = false;
+    engine.game.editMode = false;
     // Everything but the men is rebuilt, whether or not "#" came first.
-    setUpFromSquares(board.squares);
+    setUpFromSquares(engine.game.position, engine.game.position.squares);
+    startNewPosition();
   } else if (std::strlen(token) >= 3) {
     int file = token[1] - 'a', rank = token[2] - '0';
     if (file < 0 || file > 7 || rank < 1 || rank > 8) return;
@@ -286,9 +295,9 @@ void editCommand(const char* token, char* replyText) {
     const char* found = token[0] ? std::strchr(letters, token[0]) : nullptr;
     if (found) {
       int type = (int)(found - letters) + 1;
-      board.squares[square] = (int8_t)(editPlacesWhite ? type : -type);
+      engine.game.position.squares[square] = (int8_t)(engine.game.editPlacesWhite ? type : -type);
     } else if (token[0] == 'x') {
-      board.squares[square] = 0;
+      engine.game.position.squares[square] = 0;
     }
   }
 }

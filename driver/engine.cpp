@@ -1,171 +1,29 @@
 #include "driver/engine.h"
 
-#include <csignal>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
+#include "board/movegen.h"
+#include "search/root.h"
 
-#include "board/board.h"
-#include "board/zobrist.h"
-#include "book/book.h"
-#include "driver/bench.h"
-#include "driver/input.h"
-#include "driver/settings.h"
-#include "driver/startoptions.h"
-#include "driver/thinking.h"
-#include "driver/tournament.h"
-#include "driver/turn.h"
-#include "driver/uci.h"
-#include "driver/xboard2.h"
-#include "log/gamelog.h"
-#include "search/limits.h"
-#include "search/progress.h"
-#include "search/tt.h"
+Engine engine;
 
-namespace {
+void startNewPosition() { clearSearchStack(engine.search); }
 
-const int DEFAULT_TABLE_WIDTH = 32;
-
-[[noreturn]] void refuseTableWidth() {
-  std::printf("\nMauvaise largeur de table.");
-  std::exit(1);
-}
-
-// Tables, then the keys of the book's key file (generated without one),
-// the book, and the initial position.
-void loadTablesKeysAndBook() {
-  buildBoardTables();
-  KeyFileResult keys = loadHashKeys();
-  if (keys == KeyFileTooShort) {
-    // The book the keys belong to cannot be read: the start-up ends here.
-    std::fprintf(stderr, "Key file bookc.bin is too short.\n");
-    std::exit(1);
-  }
-  if (keys == NoKeyFile) generateKeys();
-  loadBook();
-  resetBoard();
-  computeDerivedState();
-}
-
-void installSignalHandlers() {
-  struct sigaction action;
-  std::memset(&action, 0, sizeof action);
-  action.sa_handler = onInterruptSignal;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
-}
-
-}  // namespace
-
-void onInterruptSignal(int) {
-  abortSearch = 1;
-  inputNoteEndSignal();
-}
-
-void announceMove(const char* moveText) {
-  if (xboardMode)
-    std::printf("move %s\n", moveText);
-  else
-    std::printf("\nMy move %s\n", moveText);
-}
-
-bool readToken(char* token, int size) {
-  if (!xboardMode) {
-    char prompt[255];
-    std::snprintf(prompt, sizeof prompt, sideToMove == 1 ? "Blanc (%d): " : "Noir (%d): ",
-                  board.gamePly / 2 + 1);
-    std::fputs(prompt, stdout);
-  }
-  token[0] = '\0';
-  do {
-    if (!inputReadToken(token, size)) return false;
-    logLine(gameLog, "entree: %s", token);
-  } while (token[0] == '\0');
-  return true;
-}
-
-void runTokenLoop() {
-  char token[TEXT_SIZE];
-  char replyText[TEXT_SIZE];
-  for (;;) {
-    std::fflush(nullptr);
-    // The end of input ends the run as "quit" does, without further entries.
-    if (!readToken(token, sizeof token)) break;
-    // "uci" switches to the UCI front end for the rest of the run (an edit
-    // sub-command keeps its old meaning).
-    if (!editMode && std::strcmp(token, "uci") == 0) {
-      runUciSession();
-      break;
+bool engineThink(int side, SearchResult& result) {
+  SearchWorker& w = engine.search;
+  if (w.limits.useBook) {
+    clearSearchStatistics(w);
+    // The book is asked with the root moves the search would search.
+    static MoveList rootMoves;
+    generateLegalMoves(engine.game.position, 1, side, rootMoves);
+    keepNamedRootMoves(w.limits, rootMoves);
+    if (chooseBookMove(engine.game.position, side, rootMoves, engine.bookChoice)) {
+      // Reports after the move, and a search stopped before its first root
+      // move, show the book's move at the head of the line.
+      w.pvTable[1][1] = engine.bookChoice.move;
+      readSearchResult(w, engine.game.position, side, result);
+      return true;
     }
-    bool moved = handleToken(token, replyText);
-    if (!moved) {
-      std::printf("%s\n", replyText);
-      std::fflush(stdout);
-    } else if (!analyzeMode) {
-      announceMove(replyText);
-    }
-    clearTranspositionTable();
-    if (std::strcmp(token, "quit") == 0) break;
   }
-}
-
-void resetEngineState() {
-  resetDriverSettings();
-  resetSearchProgress();
-  resetSearchLimits();
-  useClassicThinkingHooks();
-  resetProtocol2State();
-  abortSearch = 0;
-  resetBoard();
-  computeDerivedState();
-  randPercent = 0;
-  std::srand(1);  // the sequence of a process just started
-  transpositionTable.dirty = true;
-  clearTranspositionTable();
-  newTournamentGame();
-  gameLogCounter = 0;
-  startNewGameLog(gameLog);
-}
-
-int runEngine(int argc, char** argv) {
-  // "zerdo bench [DEPTH]": the fingerprint and speed, for engine testing tools.
-  if (argc >= 2 && std::strcmp(argv[1], "bench") == 0) {
-    int depth = DEFAULT_BENCH_DEPTH;
-    if (argc > 3 || (argc == 3 && !readBenchDepth(argv[2], depth))) {
-      std::fprintf(stderr, "usage: zerdo bench [DEPTH], DEPTH from 1 to 58\n");
-      return 2;
-    }
-    return runBench(depth, true);
-  }
-  bool protocol2 = applyStartOptions(argc, argv);
-  loadTablesKeysAndBook();
-  std::setvbuf(stdout, nullptr, _IONBF, 0);
-  installSignalHandlers();
-  useClassicThinkingHooks();
-
-  std::printf("%s", BANNER);
-  std::printf("%s\n", "Moteur d'echecs: bitboards tournes, recherche a variation principale");
-  std::printf("%s\n", "Protocole xboard ou partie en console; \"quit\" pour sortir.\n");
-
-  bool tableCreated = false;
-  for (int i = 1; i < argc; i++) {
-    if (takesFolderValue(argv[i])) {
-      i++;  // a folder's name, never a table width
-      continue;
-    }
-    if (std::strcmp(argv[i], "-h") != 0) continue;
-    if (i + 1 >= argc) refuseTableWidth();
-    long width = std::strtol(argv[i + 1], nullptr, 10);  // its leading decimal number
-    if (width < 1 || width > MAX_TABLE_WIDTH) refuseTableWidth();
-    if (!createTranspositionTable((int)width)) refuseTableWidth();
-    clearTranspositionTable();
-    tableCreated = true;
-  }
-  if (!tableCreated && !createTranspositionTable(DEFAULT_TABLE_WIDTH)) refuseTableWidth();
-
-  if (protocol2) runProtocol2Loop();
-  else runTokenLoop();
-  releaseTranspositionTable();
-  return 0;
+  w.pos = engine.game.position;
+  result = think(w, side);
+  return false;
 }

@@ -1,14 +1,38 @@
 #pragma once
+#include <cstdint>
 
-// The whole program: start-up, the token loop, release. Returns the exit status.
-int runEngine(int argc, char** argv);
-// Reads and handles tokens until "quit" or the end of input.
-void runTokenLoop();
-bool readToken(char* token, int size);
-void announceMove(const char* moveText);
-void onInterruptSignal(int signalNumber);
-// Every piece of engine state back to its start-up value: driver settings,
-// search counters and limits, the table's contents, the game, the book
-// choice's randomness, the game log's numbering. The book and the table's
-// size stay as they are.
-void resetEngineState();
+#include "board/board.h"
+#include "book/book.h"
+#include "search/root.h"
+#include "search/worker.h"
+
+// The game: its position, whose move it is and the modes it is played in.
+struct Game {
+  Position position;
+  int sideToMove = 1;         // 1 White, 0 Black
+  bool engineToMove = false;  // the engine plays the side to move
+  bool forceMode = false;     // the engine plays neither side
+  bool analyzeMode = false;   // the engine searches and plays nothing
+  bool editMode = false;      // a position is being set up by hand
+  bool editPlacesWhite = false;
+};
+
+// The engine the start-up owns and the front ends call: the game, the search
+// (which works on a copy of the game's position), the book's latest choice.
+struct Engine {
+  Game game;
+  SearchWorker search;
+  BookChoice bookChoice;
+};
+
+extern Engine engine;
+
+// The engine's move for side in the game's position within engine.search's
+// limits, into result: the book's when the limits allow it (true; the choice
+// is in engine.bookChoice), else the search's. A book move stands at the
+// head of the search's line; the other figures of its result are those the
+// last search left.
+bool engineThink(int side, SearchResult& result);
+// A position set up anew in the game (a new game, a set-up, a cleared
+// board): the search starts it with an empty per-ply stack.
+void startNewPosition();

@@ -1,3 +1,3 @@
-#include "driver/engine.h"
+#include "driver/startup.h"
 
 int main(int argc, char** argv) { return runEngine(argc, argv); }

@@ -2,12 +2,6 @@
 
 #include "search/timeman.h"
 
-int sideToMove;
-bool engineToMove;
-bool forceMode;
-bool analyzeMode;
-bool editMode;
-bool editPlacesWhite;
 bool xboardMode;
 int whisperEnabled;
 bool postThinking;
@@ -18,12 +12,6 @@ int myRating;
 int opponentRating;
 
 void resetDriverSettings() {
-  sideToMove = 1;
-  engineToMove = false;
-  forceMode = false;
-  analyzeMode = false;
-  editMode = false;
-  editPlacesWhite = false;
   xboardMode = false;
   whisperEnabled = 1;
   postThinking = true;

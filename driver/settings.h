@@ -2,12 +2,6 @@
 
 // The driver's settings, each a global of its own; their start-up values
 // are set in one place, resetDriverSettings().
-extern int sideToMove;        // 1 White, 0 Black
-extern bool engineToMove;
-extern bool forceMode;
-extern bool analyzeMode;
-extern bool editMode;
-extern bool editPlacesWhite;
 extern bool xboardMode;
 extern int whisperEnabled;
 extern bool postThinking;

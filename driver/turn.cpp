@@ -10,13 +10,14 @@
 #include "board/rules.h"
 #include "book/book.h"
 #include "driver/commands.h"
+#include "driver/engine.h"
 #include "driver/settings.h"
 #include "driver/thinking.h"
 #include "log/gamelog.h"
 #include "notation/output.h"
 #include "notation/parse.h"
 #include "search/limits.h"
-#include "search/progress.h"
+#include "search/worker.h"
 #include "search/root.h"
 #include "search/search.h"
 #include "search/timeman.h"
@@ -31,49 +32,49 @@ void setReply(char* replyText, const char* format, const char* token) {
 
 // The en-passant targets at the root are those the last game move created.
 void setRootEnPassantFromHistory() {
-  board.whiteEpSquare[1] = board.blackEpSquare[1] = -1;
-  if (board.gamePly == 0) return;
-  Move last = board.moveHistory[board.gamePly - 1].move;
+  engine.game.position.whiteEpSquare[1] = engine.game.position.blackEpSquare[1] = -1;
+  Position& pos = engine.game.position;
+  if (pos.gamePly == 0) return;
+  Move last = pos.moveHistory[pos.gamePly - 1].move;
   if (movePiece(last) != PAWN) return;
   int from = moveFrom(last), to = moveTo(last);
-  if (from - to == 16 && board.squares[to] == PAWN) board.whiteEpSquare[1] = to + 8;
-  if (to - from == 16 && board.squares[to] == -PAWN) board.blackEpSquare[1] = to - 8;
+  if (from - to == 16 && pos.squares[to] == PAWN) pos.whiteEpSquare[1] = to + 8;
+  if (to - from == 16 && pos.squares[to] == -PAWN) pos.blackEpSquare[1] = to - 8;
 }
 
 // The pseudo-legal moves of the side to move at the root, captures first.
 void generateGameMoves() {
   gameMoves.count = 0;
-  generateCaptures(1, sideToMove, gameMoves);
-  generateQuietMoves(1, sideToMove, gameMoves);
+  generateCaptures(engine.game.position, 1, engine.game.sideToMove, gameMoves);
+  generateQuietMoves(engine.game.position, 1, engine.game.sideToMove, gameMoves);
 }
 
-inline int elapsedSinceSearchStart() { return (int)searchElapsed(); }
+inline int elapsedSinceSearchStart() { return (int)searchElapsed(engine.search); }
 
 // Prints the move's report lines; returns the whole seconds of the search
 // (at least 1) on which the speed figures are based.
-int reportEngineMove(int result) {
+int reportEngineMove(bool fromBook, const SearchResult& result) {
   char pv[PV_TEXT_SIZE];
-  pvToText(pv, 1);
+  pvToText(pv, result.line, 1, result.lineEnd);
   int elapsed = elapsedSinceSearchStart();
   int seconds = elapsed / 100 > 1 ? elapsed / 100 : 1;
-  int score = pvTable[1][1].score;
+  int score = result.score;
   if (xboardMode) {
-    if (result == BOOK_MOVE_RESULT) {
+    if (fromBook) {
       char bookText[BOOK_TEXT_SIZE];
-      bookCandidatesToText(bookText);
-      std::printf("%d %d %d %d %s\n", searchDepth, 0, elapsedSinceSearchStart(), 0, bookText);
+      bookCandidatesToText(engine.bookChoice, bookText);
+      std::printf("%d %d %d %d %s\n", result.depth, 0, elapsedSinceSearchStart(), 0, bookText);
       logLine(gameLog, "Book move - temps: %4.2f %s", (double)elapsedSinceSearchStart(), bookText);
       if (whisperEnabled) {
-        bookCandidatesToText(bookText);
+        bookCandidatesToText(engine.bookChoice, bookText);
         std::printf("tellics whisper %s\n", bookText);
       }
     } else {
-      long long nodes = nodeCount;
-      std::printf("%d %d %d %lld %s\n", searchDepth, score, elapsedSinceSearchStart(), nodes, pv);
-      logLine(gameLog, "Move - %d %d %d %lld %s", searchDepth, score, elapsedSinceSearchStart(),
-              nodes, pv);
+      long long nodes = result.nodes;
+      std::printf("%d %d %d %lld %s\n", result.depth, score, elapsedSinceSearchStart(), nodes, pv);
+      logLine(gameLog, "Move - %d %d %d %lld %s", result.depth, score, elapsedSinceSearchStart(), nodes, pv);
       if (whisperEnabled)
-        std::printf("tellics whisper ply=%d; eval=%7.2f; nps=%lldk\n", searchDepth, score * 0.01,
+        std::printf("tellics whisper ply=%d; eval=%7.2f; nps=%lldk\n", result.depth, score * 0.01,
                     nodes / seconds / 1000);
     }
     return seconds;
@@ -81,83 +82,85 @@ int reportEngineMove(int result) {
   elapsed = elapsedSinceSearchStart();
   int whole = elapsed / 100;
   ownTime -= whole * 100;
-  long long nps = nodeCount / (whole > 1 ? whole : 1);
-  std::printf("\n\nd: %d s: %7.2f nps: %lld c: %s\n", searchDepth, score * 0.01, nps, pv);
-  logLine(gameLog, "d: %d s: %3.2f nps: %lld c: %s\n", searchDepth, score * 0.01, nps, pv);
+  long long nps = result.nodes / (whole > 1 ? whole : 1);
+  std::printf("\n\nd: %d s: %7.2f nps: %lld c: %s\n", result.depth, score * 0.01, nps, pv);
+  logLine(gameLog, "d: %d s: %3.2f nps: %lld c: %s\n", result.depth, score * 0.01, nps, pv);
   return seconds;
 }
 
-void logStatistics(int seconds) {
-  logLine(gameLog, "\n\nTransposition hits: %d, collisions: %d\n", hashHits, hashCollisions);
-  logLine(gameLog, "Refutation: %d\n", cutoffCount);
-  logLine(gameLog, "nps: %lldk", (long long)(nodeCount / seconds / 1000));
-  logLine(gameLog, "eps: %dk", evaluationCount / seconds / 1000);
+void logStatistics(const SearchResult& result, int seconds) {
+  logLine(gameLog, "\n\nTransposition hits: %d, collisions: %d\n", result.hashHits, result.hashCollisions);
+  logLine(gameLog, "Refutation: %d\n", result.cutoffs);
+  logLine(gameLog, "nps: %lldk", (long long)(result.nodes / seconds / 1000));
+  logLine(gameLog, "eps: %dk", result.evaluations / seconds / 1000);
 }
 
 bool engineTurn(const char* token, char* replyText) {
-  if (!positionIsPlayable(sideToMove)) {
+  if (!positionIsPlayable(engine.game.position, engine.game.sideToMove)) {
     setReply(replyText, "Error (illegal position): %s", token);
     logLine(gameLog, "%s", replyText);
     return false;
   }
   generateGameMoves();
-  removeIllegalMoves(gameMoves, 1, sideToMove);
+  removeIllegalMoves(engine.game.position, gameMoves, 1, engine.game.sideToMove);
   if (gameMoves.count == 0) {
-    if (sideToMove)
-      std::strcpy(replyText, inCheck(1) ? "0-1 {Black mates}" : "1/2-1/2 {Stalemate}");
+    if (engine.game.sideToMove)
+      std::strcpy(replyText, inCheck(engine.game.position, 1) ? "0-1 {Black mates}" : "1/2-1/2 {Stalemate}");
     else
-      std::strcpy(replyText, inCheck(0) ? "1-0 {White mates}" : "1/2-1/2 {Stalemate}");
+      std::strcpy(replyText, inCheck(engine.game.position, 0) ? "1-0 {White mates}" : "1/2-1/2 {Stalemate}");
     logLine(gameLog, "%s", replyText);
     return false;
   }
-  if (drawClaimHolds(drawRuleReason())) {
+  if (drawClaimHolds(engine.game.position, drawRuleReason(engine.game.position))) {
     std::strcpy(replyText, "1/2-1/2\n");
     logLine(gameLog, "%s", replyText);
     return false;
   }
-  if (forceMode && !analyzeMode) {
-    engineToMove = !engineToMove;
+  if (engine.game.forceMode && !engine.game.analyzeMode) {
+    engine.game.engineToMove = !engine.game.engineToMove;
     replyText[0] = '\0';
     return false;
   }
-  if (board.gamePly >= MAX_GAME_PLY) {
+  if (engine.game.position.gamePly >= MAX_GAME_PLY) {
     setReply(replyText, "Error (game too long): %s", token);
     logLine(gameLog, "%s", replyText);
     return false;
   }
-  logBoard(gameLog);
+  logBoard(engine.game.position, gameLog);
   logLine(gameLog, "%s", "");
   setClassicSearchLimits();
-  searchStartTime = searchLimits.clock();
-  int result = think(sideToMove);
-  if (analyzeMode) {
-    engineToMove = !engineToMove;
+  engine.search.searchStartTime = engine.search.limits.clock();
+  static SearchResult result;
+  bool fromBook = engineThink(engine.game.sideToMove, result);
+  if (engine.game.analyzeMode) {
+    engine.game.engineToMove = !engine.game.engineToMove;
     return true;
   }
-  ScoredMove best = pvTable[1][1];
-  int seconds = reportEngineMove(result);
-  playGameMove(best, sideToMove);
-  sideToMove = 1 - sideToMove;
-  logStatistics(seconds);
+  ScoredMove best = result.best;
+  int seconds = reportEngineMove(fromBook, result);
+  playGameMove(engine.game.position, best, engine.game.sideToMove);
+  engine.game.sideToMove = 1 - engine.game.sideToMove;
+  logStatistics(result, seconds);
   moveToAnnouncedText(best, replyText);
   logLine(gameLog, "My move: %s", replyText);
   char research[64];
-  std::snprintf(research, sizeof research, "pvsresearch: %d\n", pvsresearch);
+  std::snprintf(research, sizeof research, "pvsresearch: %d\n", result.researches);
   logLine(gameLog, "%s", research);
-  engineToMove = !engineToMove;
+  engine.game.engineToMove = !engine.game.engineToMove;
   return true;
 }
 
 // The user's move: parsed, found among the generated moves, tried for check.
 bool playUserMove(const char* token, char* replyText) {
-  logLine(gameLog, sideToMove ? "Blanc (%d): %s" : "Noir (%d): %s", board.gamePly / 2 + 1, token);
+  logLine(gameLog, engine.game.sideToMove ? "Blanc (%d): %s" : "Noir (%d): %s",
+          engine.game.position.gamePly / 2 + 1, token);
   ScoredMove parsed;
-  if (!parseCoordinateMove(token, 1, sideToMove, parsed)) {
+  if (!parseCoordinateMove(engine.game.position, token, 1, engine.game.sideToMove, parsed)) {
     setReply(replyText, "Illegal move (parsing): %s", token);
     logLine(gameLog, "%s", replyText);
     return false;
   }
-  if (!positionIsPlayable(sideToMove)) {
+  if (!positionIsPlayable(engine.game.position, engine.game.sideToMove)) {
     setReply(replyText, "Illegal move (illegal position): %s", token);
     logLine(gameLog, "%s", replyText);
     return false;
@@ -170,49 +173,49 @@ bool playUserMove(const char* token, char* replyText) {
     return false;
   }
   ScoredMove move = *found;
-  makeMove(0, move, sideToMove);
-  bool exposesKing = inCheck(sideToMove) != 0;
-  unmakeMove(0, move, sideToMove);
+  makeMove(engine.game.position, 0, move, engine.game.sideToMove);
+  bool exposesKing = inCheck(engine.game.position, engine.game.sideToMove) != 0;
+  unmakeMove(engine.game.position, 0, move, engine.game.sideToMove);
   if (exposesKing) {
     setReply(replyText, "Illegal move: %s", token);
     logLine(gameLog, "Coup illégale, met en echec: %s", token);
     return false;
   }
-  if (board.gamePly >= MAX_GAME_PLY) {
+  if (engine.game.position.gamePly >= MAX_GAME_PLY) {
     setReply(replyText, "Error (game too long): %s", token);
     logLine(gameLog, "%s", replyText);
     return false;
   }
-  playGameMove(move, sideToMove);
-  if (forceMode) std::printf("%s\n", token);
-  sideToMove = 1 - sideToMove;
-  engineToMove = !engineToMove;
+  playGameMove(engine.game.position, move, engine.game.sideToMove);
+  if (engine.game.forceMode) std::printf("%s\n", token);
+  engine.game.sideToMove = 1 - engine.game.sideToMove;
+  engine.game.engineToMove = !engine.game.engineToMove;
   return true;
 }
 
 }  // namespace
 
-void playGameMove(ScoredMove move, int side) {
-  makeMove(1, move, side);
+void playGameMove(Position& pos, ScoredMove move, int side) {
+  makeMove(pos, 1, move, side);
   // Only the move just played can leave an en-passant target.
-  board.whiteEpSquare[1] = side ? board.whiteEpSquare[2] : -1;
-  board.blackEpSquare[1] = side ? -1 : board.blackEpSquare[2];
+  pos.whiteEpSquare[1] = side ? pos.whiteEpSquare[2] : -1;
+  pos.blackEpSquare[1] = side ? -1 : pos.blackEpSquare[2];
 }
 
 bool undoGameMove() {
-  if (board.gamePly == 0) return false;
-  ScoredMove last = board.moveHistory[board.gamePly - 1];
+  if (engine.game.position.gamePly == 0) return false;
+  ScoredMove last = engine.game.position.moveHistory[engine.game.position.gamePly - 1];
   // The man on the move's square tells who played it: after "white" or
   // "black" the side to move need not be the other one.
-  sideToMove = board.squares[moveTo(last.move)] > 0 ? 1 : 0;
-  unmakeMove(1, last, sideToMove);
+  engine.game.sideToMove = engine.game.position.squares[moveTo(last.move)] > 0 ? 1 : 0;
+  unmakeMove(engine.game.position, 1, last, engine.game.sideToMove);
   setRootEnPassantFromHistory();
   return true;
 }
 
 bool handleToken(const char* token, char* replyText) {
-  logLine(gameLog, "force = %d", forceMode ? 1 : 0);
-  if (editMode) {
+  logLine(gameLog, "force = %d", engine.game.forceMode ? 1 : 0);
+  if (engine.game.editMode) {
     editCommand(token, replyText);
     logLine(gameLog, "Edit command: %s", token);
     return false;
@@ -230,7 +233,7 @@ bool handleToken(const char* token, char* replyText) {
     }
     return engineTurn(token, replyText);
   }
-  if (!engineToMove || forceMode) {
+  if (!engine.game.engineToMove || engine.game.forceMode) {
     if (!playUserMove(token, replyText)) return false;
   }
   return engineTurn(token, replyText);

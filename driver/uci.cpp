@@ -12,6 +12,7 @@
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "book/book.h"
+#include "driver/engine.h"
 #include "driver/input.h"
 #include "driver/settings.h"
 #include "driver/tournament.h"
@@ -23,7 +24,7 @@
 #include "notation/parse.h"
 #include "notation/variation.h"
 #include "search/limits.h"
-#include "search/progress.h"
+#include "search/worker.h"
 #include "search/root.h"
 #include "search/timeman.h"
 #include "search/tt.h"
@@ -168,7 +169,7 @@ bool readNumber(const char* word, int64_t& value) {
 // only a move's own text: lower case, the promotion letter always given.
 const ScoredMove* findMove(const MoveList& list, const char* text, int side) {
   ScoredMove parsed;
-  if (!parseCoordinateMove(text, 1, side, parsed)) return nullptr;
+  if (!parseCoordinateMove(engine.game.position, text, 1, side, parsed)) return nullptr;
   const ScoredMove* found = findSameMove(list, parsed.move);
   if (!found) return nullptr;
   char name[8];
@@ -206,14 +207,11 @@ int64_t elapsedMilliseconds() {
 
 void logOutput(const char* text) { logLine(gameLog, "%s", text); }
 
-// One info line about the best line of pvTable row 1.
-void printBestLine(int depth, int score, const char* bound) {
-  static LegalVariation line;
-  legalBestLine(go.side, line);
+// One info line about a legal best line.
+void printBestLine(int depth, int score, const char* bound, int64_t nodes, const LegalVariation& line) {
   char scoreWords[32];
   scoreText(score, line.length, line.endsInMate, scoreWords, sizeof scoreWords);
   int64_t elapsed = elapsedMilliseconds();
-  int64_t nodes = nodeCount;
   int64_t nps = nodes * 1000 / (elapsed > 0 ? elapsed : 1);
   char text[OUTPUT_SIZE];
   int used = std::snprintf(text, sizeof text,
@@ -230,6 +228,13 @@ void printBestLine(int depth, int score, const char* bound) {
   }
   printLine(text);
   logOutput(text);
+}
+
+// The same for the search's best line now, walked from the root.
+void printCurrentBestLine(const SearchWorker& w, int depth, int score, const char* bound) {
+  static LegalVariation line;
+  legalBestLine(engine.game.position, go.side, w.pvTable[1], w.pvEnd[1], line);
+  printBestLine(depth, score, bound, w.nodeCount, line);
 }
 
 // ---------------------------------------------------------------- input during a search
@@ -265,7 +270,7 @@ bool readLine(bool& cut) {
 TournamentSearch* tournamentRunning = nullptr;
 TournamentTime tournamentTime;
 
-void ponderHit() {
+void ponderHit(SearchWorker& w) {
   if (!go.pondering) return;
   go.pondering = false;
   go.waitForStop = false;
@@ -279,14 +284,14 @@ void ponderHit() {
     return;
   }
   if (go.allotment.timed)
-    restartSearchClock(go.allotment.allotted, go.allotment.maximum);
+    restartSearchClock(w, go.allotment.allotted, go.allotment.maximum);
   else
-    restartSearchClock(NO_TIME_LIMIT, 0);
+    restartSearchClock(w, NO_TIME_LIMIT, 0);
 }
 
 // Handles one line read while a "go" is in progress; true when the search
 // must end.
-bool handleLineDuringGo(bool cut) {
+bool handleLineDuringGo(SearchWorker& w, bool cut) {
   if (cut) return false;
   switch (kindOf(line)) {
     case LineIsReady:
@@ -296,7 +301,7 @@ bool handleLineDuringGo(bool cut) {
       go.stopRequested = true;
       return true;
     case LinePonderHit:
-      ponderHit();
+      ponderHit(w);
       return false;
     case LineQuit:
       quitRequested = true;
@@ -315,25 +320,25 @@ bool handleLineDuringGo(bool cut) {
 
 // ---------------------------------------------------------------- search hooks
 
-void onNewBestLine(int depth) {
-  int score = pvTable[1][1].score;
-  const char* bound = score >= root_beta ? " lowerbound" : "";
+void onNewBestLine(const SearchWorker& w, int depth) {
+  int score = w.pvTable[1][1].score;
+  const char* bound = score >= w.root_beta ? " lowerbound" : "";
   go.haveLine = true;
   go.lineDepth = depth;
   go.lineScore = score;
   go.lineBound = bound;
-  printBestLine(depth, score, bound);
+  printCurrentBestLine(w, depth, score, bound);
 }
 
-void onFailLow(int depth, const char*) {
+void onFailLow(const SearchWorker& w, int depth, ScoredMove) {
   go.lineDepth = depth;
-  go.lineScore = root_score;
+  go.lineScore = w.root_score;
   go.lineBound = " upperbound";
-  if (go.haveLine) printBestLine(depth, root_score, " upperbound");
+  if (go.haveLine) printCurrentBestLine(w, depth, w.root_score, " upperbound");
 }
 
 // Every 256 nodes: whatever has arrived is read, line by line.
-bool pollUciInput() {
+bool pollUciInput(SearchWorker& w) {
   if (haveHeldLine || quitRequested || go.stopRequested) return true;
   while (inputPending()) {
     bool cut;
@@ -341,26 +346,17 @@ bool pollUciInput() {
       quitRequested = true;
       return true;
     }
-    if (handleLineDuringGo(cut)) return true;
+    if (handleLineDuringGo(w, cut)) return true;
   }
   return false;
 }
 
-bool stopAfterInterruption(int) { return false; }
-
-void noRootMoveReport(int, int, int) {}
-void noMoveReport(int, const char*) {}
-void noDepthReport(int) {}
 
 void useUciSearchHooks() {
-  searchHooks.rootMoveStarted = noRootMoveReport;
-  searchHooks.newBestLine = onNewBestLine;
-  searchHooks.failHigh = noMoveReport;  // the best line that failed high was shown as a lower bound
-  searchHooks.failLow = onFailLow;
-  searchHooks.mateFound = noDepthReport;
-  searchHooks.pollInput = pollUciInput;
-  searchHooks.continueAfterInterruption = stopAfterInterruption;
-  searchHooks.iterationDone = noDepthReport;
+  // No fail-high report: the best line that failed high was shown as a lower bound.
+  // Root move, best line, fail high, fail low, mate, input, interruption, iteration.
+  engine.search.hooks = SearchHooks{quietRootMove, onNewBestLine, quietMoveReport, onFailLow,
+                                    quietLine, pollUciInput, stopAfterInterruption, quietLine};
 }
 
 // ---------------------------------------------------------------- go
@@ -373,7 +369,7 @@ void waitForStopOrPonderHit() {
       quitRequested = true;
       return;
     }
-    if (handleLineDuringGo(cut)) return;
+    if (handleLineDuringGo(engine.search, cut)) return;
   }
 }
 
@@ -403,7 +399,7 @@ bool isGoKeyword(const char* word) {
 void printBookLines(Move best) {
   char text[OUTPUT_SIZE];
   std::strcpy(text, "info string ");
-  bookCandidatesToText(text + std::strlen(text));
+  bookCandidatesToText(engine.bookChoice, text + std::strlen(text));
   printLine(text);
   logOutput(text);
   char name[8];
@@ -450,7 +446,7 @@ void onTournamentLine(const TournamentSearch& search, int depth, int score, Tabl
   printTournamentLine(search, depth, score, bound);
 }
 
-bool onTournamentPoll(TournamentSearch&) { return pollUciInput(); }
+bool onTournamentPoll(TournamentSearch&) { return pollUciInput(engine.search); }
 
 void onTournamentRootMove(const TournamentSearch&, int, int, int) {}
 
@@ -458,10 +454,10 @@ void onTournamentRootMove(const TournamentSearch&, int, int, int) {}
 bool playTournamentBookMove(int side, const MoveList& legal) {
   static MoveList candidates;
   candidates = legal;
-  if (!chooseBookMove(side, candidates)) return false;
-  printBookLines(pvTable[1][1].move);
+  if (!chooseBookMove(engine.game.position, side, candidates, engine.bookChoice)) return false;
+  printBookLines(engine.bookChoice.move.move);
   waitForStopOrPonderHit();
-  printBestMove(pvTable[1][1].move, 0);
+  printBestMove(engine.bookChoice.move.move, 0);
   return true;
 }
 
@@ -506,7 +502,7 @@ void tournamentGo(int side, const UciClock& clock, int64_t depth, int64_t nodes,
   }
 
   tournamentRunning = &search;
-  runTournamentSearch(search, side);
+  runTournamentSearch(search, engine.game.position, side);
   tournamentRunning = nullptr;
   waitForStopOrPonderHit();
   Move best = search.bestMove ? search.bestMove : legal.moves[0].move;
@@ -527,9 +523,9 @@ void goCommand(char** words, int count, int64_t readTime) {
   UciClock clock = {-1, -1, -1, -1};
   int64_t depth = 0, nodes = 0, mate = 0;
   bool infinite = false, ponder = false;
-  int side = sideToMove;
+  int side = engine.game.sideToMove;
   static MoveList legal;
-  generateLegalMoves(1, side, legal);
+  generateLegalMoves(engine.game.position, 1, side, legal);
   Move named[MOVE_LIST_SIZE];
   int namedCount = 0;
   bool searchMovesGiven = false;
@@ -586,12 +582,13 @@ void goCommand(char** words, int count, int64_t readTime) {
   go.pondering = ponder;
   go.waitForStop = infinite || ponder;
   gameLogUsed = true;
-  logBoard(gameLog);
+  logBoard(engine.game.position, gameLog);
   logLine(gameLog, "%s", "");
 
   if (legal.count == 0) {
     // Nothing to play: the answer the protocol has for it, after the stop it may wait for.
-    const char* text = inCheck(side) ? "info depth 0 score mate 0" : "info depth 0 score cp 0";
+    const char* text =
+        inCheck(engine.game.position, side) ? "info depth 0 score mate 0" : "info depth 0 score cp 0";
     waitForStopOrPonderHit();
     printLine(text);
     logOutput(text);
@@ -606,49 +603,46 @@ void goCommand(char** words, int count, int64_t readTime) {
     return;
   }
 
-  resetSearchLimits();
-  searchLimits.clock = readWallClockMilliseconds;
-  searchLimits.startTime = readTime;
+  resetSearchLimits(engine.search.limits);
+  engine.search.limits.clock = readWallClockMilliseconds;
+  engine.search.limits.startTime = readTime;
   // Without a clock the search runs until its other limits, "stop" or a mate.
   bool timeLimited = go.allotment.timed && !infinite && !ponder;
-  searchLimits.allottedTime = timeLimited ? go.allotment.allotted : NO_TIME_LIMIT;
-  searchLimits.maximumTime = timeLimited ? go.allotment.maximum : 0;
+  engine.search.limits.allottedTime = timeLimited ? go.allotment.allotted : NO_TIME_LIMIT;
+  engine.search.limits.maximumTime = timeLimited ? go.allotment.maximum : 0;
   bool anyLimit = go.allotment.timed || depth > 0 || nodes > 0 || mate > 0;
-  searchLimits.infinite = infinite || ponder || !anyLimit;
+  engine.search.limits.infinite = infinite || ponder || !anyLimit;
   // A mate in N is searched to 2N plies; N is held first, so that no client's
   // number overflows the product.
   if (mate > MAX_SEARCH_DEPTH) mate = MAX_SEARCH_DEPTH;
   int64_t plies = mate > 0 ? 2 * mate : depth;
   if (plies > MAX_SEARCH_DEPTH) plies = MAX_SEARCH_DEPTH;
-  searchLimits.depthLimit = (int32_t)plies;
-  searchLimits.nodeLimit = nodes;
-  searchLimits.rootMoveCount = namedCount;
-  for (int i = 0; i < namedCount; i++) searchLimits.rootMoves[i] = named[i];
-  searchLimits.useBook = options.ownBook && !searchLimits.infinite && namedCount == 0 && mate == 0;
+  engine.search.limits.depthLimit = (int32_t)plies;
+  engine.search.limits.nodeLimit = nodes;
+  engine.search.limits.rootMoveCount = namedCount;
+  for (int i = 0; i < namedCount; i++) engine.search.limits.rootMoves[i] = named[i];
+  engine.search.limits.useBook =
+      options.ownBook && !engine.search.limits.infinite && namedCount == 0 && mate == 0;
 
-  int result = think(side);
+  static SearchResult result;
+  bool fromBook = engineThink(side, result);
   waitForStopOrPonderHit();
 
-  MoveList& root = board.moveLists[1];
-  Move best = pvTable[1][1].move;
+  Move best = result.best.move;
   Move ponderMove = 0;
-  if (result == BOOK_MOVE_RESULT) {
+  if (fromBook) {
     printBookLines(best);
   } else {
-    bool legalBest = false;
-    for (int i = 0; i < root.count; i++) legalBest |= root.moves[i].move == best;
-    if (!go.haveLine || !legalBest) {
+    if (!go.haveLine || !result.bestIsRootMove) {
       // Stopped before any root move was searched: the first in the search's order.
-      best = root.count > 0 ? root.moves[0].move : legal.moves[0].move;
+      best = result.rootMoveCount > 0 ? result.firstRootMove.move : legal.moves[0].move;
       char name[8];
       uciMoveText(best, name);
-      printLinef("info depth 0 score cp 0 nodes %" PRId64 " time %" PRId64 " pv %s", (int64_t)nodeCount,
+      printLinef("info depth 0 score cp 0 nodes %" PRId64 " time %" PRId64 " pv %s", result.nodes,
                  elapsedMilliseconds(), name);
     } else {
-      printBestLine(go.lineDepth, go.lineScore, go.lineBound);
-      static LegalVariation line;
-      legalBestLine(side, line);
-      if (line.length >= 2) ponderMove = line.moves[1].move;
+      printBestLine(go.lineDepth, go.lineScore, go.lineBound, result.nodes, result.variation);
+      ponderMove = result.ponder;
     }
   }
   printBestMove(best, ponderMove);
@@ -658,16 +652,16 @@ void goCommand(char** words, int count, int64_t readTime) {
 // ---------------------------------------------------------------- position
 
 void positionCommand(char** words, int count) {
-  static Board saved;
-  saved = board;
-  int savedSide = sideToMove;
+  static Position saved;
+  saved = engine.game.position;
+  int savedSide = engine.game.sideToMove;
   int side = WHITE;
   int i = 1;
   const char* refusal = nullptr;
   char reason[160];
   if (count >= 2 && !std::strcmp(words[1], "startpos")) {
-    resetBoard();
-    computeDerivedState();
+    resetBoard(engine.game.position);
+    computeDerivedState(engine.game.position);
     i = 2;
   } else if (count >= 2 && !std::strcmp(words[1], "fen")) {
     char fen[256 + 8];  // room for the clocks added below
@@ -687,7 +681,7 @@ void positionCommand(char** words, int count) {
     int fields = i - 2;
     if (!refusal && (fields == 4 || fields == 5)) std::strcat(fen, fields == 4 ? " 0 1" : " 1");
     const char* error = "";
-    if (!refusal && !setUpFen(fen, side, error)) {
+    if (!refusal && !setUpFen(engine.game.position, fen, side, error)) {
       std::snprintf(reason, sizeof reason, "illegal FEN: %s", error);
       refusal = reason;
     }
@@ -699,29 +693,30 @@ void positionCommand(char** words, int count) {
   if (!refusal && i < count) {
     static MoveList legal;
     for (int k = i + 1; k < count; k++) {
-      if (board.gamePly >= MAX_GAME_PLY) {
+      if (engine.game.position.gamePly >= MAX_GAME_PLY) {
         std::snprintf(reason, sizeof reason, "game too long: more than %d half-moves", MAX_GAME_PLY);
         refusal = reason;
         break;
       }
-      generateLegalMoves(1, side, legal);
+      generateLegalMoves(engine.game.position, 1, side, legal);
       const ScoredMove* found = findMove(legal, words[k], side);
       if (!found) {
         std::snprintf(reason, sizeof reason, "illegal move %.8s (half-move %d of the list)", words[k], k - i);
         refusal = reason;
         break;
       }
-      playGameMove(*found, side);
+      playGameMove(engine.game.position, *found, side);
       side = 1 - side;
     }
   }
   if (refusal) {
-    board = saved;
-    sideToMove = savedSide;
+    engine.game.position = saved;
+    engine.game.sideToMove = savedSide;
     printInfoString("%s: the position stays as it was", refusal);
     return;
   }
-  sideToMove = side;
+  startNewPosition();
+  engine.game.sideToMove = side;
 }
 
 // ---------------------------------------------------------------- options
@@ -826,10 +821,11 @@ void newGameCommand() {
   startNextGameLog();
   transpositionTable.dirty = true;
   clearTranspositionTable();
+  resetBoard(engine.game.position);
+  computeDerivedState(engine.game.position);
+  startNewPosition();
   newTournamentGame();
-  resetBoard();
-  computeDerivedState();
-  sideToMove = WHITE;
+  engine.game.sideToMove = WHITE;
 }
 
 // One command line; false after "quit".

@@ -13,6 +13,7 @@
 #include "board/rules.h"
 #include "book/book.h"
 #include "driver/commands.h"
+#include "driver/engine.h"
 #include "driver/input.h"
 #include "driver/settings.h"
 #include "driver/turn.h"
@@ -23,8 +24,8 @@
 #include "notation/output.h"
 #include "notation/parse.h"
 #include "notation/variation.h"
-#include "search/progress.h"
 #include "search/timeman.h"
+#include "search/worker.h"
 #include "search/tt.h"
 
 Protocol2Caps protocol2Caps = {0, 0};
@@ -147,13 +148,13 @@ void print(const char* format, const char* text) {
 // claimed; "" while the game goes on.
 const char* gameResult() {
   static MoveList moves;
-  generateLegalMoves(1, sideToMove, moves);
+  generateLegalMoves(engine.game.position, 1, engine.game.sideToMove, moves);
   if (moves.count == 0) {
-    if (!inCheck(sideToMove)) return "1/2-1/2 {Stalemate}";
-    return sideToMove ? "0-1 {Black mates}" : "1-0 {White mates}";
+    if (!inCheck(engine.game.position, engine.game.sideToMove)) return "1/2-1/2 {Stalemate}";
+    return engine.game.sideToMove ? "0-1 {Black mates}" : "1-0 {White mates}";
   }
-  DrawReason reason = drawRuleReason();
-  if (!drawClaimHolds(reason)) return "";
+  DrawReason reason = drawRuleReason(engine.game.position);
+  if (!drawClaimHolds(engine.game.position, reason)) return "";
   switch (reason) {
     case DrawByRepetition: return "1/2-1/2 {Draw by repetition}";
     case DrawByMaterial: return "1/2-1/2 {Insufficient material}";
@@ -162,12 +163,13 @@ const char* gameResult() {
 }
 
 bool positionCanBeSearched() {
-  return !state.positionRefused && positionIsPlayable(sideToMove) && gameResult()[0] == '\0';
+  return !state.positionRefused && positionIsPlayable(engine.game.position, engine.game.sideToMove) &&
+         gameResult()[0] == '\0';
 }
 
 void engineTurnIfDue() {
-  if (state.analysing || editMode || state.engineColour != sideToMove) return;
-  if (state.positionRefused || !positionIsPlayable(sideToMove)) {
+  if (state.analysing || engine.game.editMode || state.engineColour != engine.game.sideToMove) return;
+  if (state.positionRefused || !positionIsPlayable(engine.game.position, engine.game.sideToMove)) {
     std::printf("Error (illegal position): go\n");
     state.engineColour = NO_COLOUR;
     return;
@@ -178,23 +180,23 @@ void engineTurnIfDue() {
     logLine(gameLog, "%s", result);
     return;
   }
-  if (board.gamePly >= MAX_GAME_PLY) {
+  if (engine.game.position.gamePly >= MAX_GAME_PLY) {
     std::printf("Error (game too long): go\n");
     state.engineColour = NO_COLOUR;
     return;
   }
-  logBoard(gameLog);
-  Protocol2SearchEnd end =
-      searchEngineMove(sideToMove, state.lineArrival, state.bookEnabled, searchServices());
+  logBoard(engine.game.position, gameLog);
+  ScoredMove best;
+  Protocol2SearchEnd end = searchEngineMove(engine.game.sideToMove, state.lineArrival, state.bookEnabled,
+                                            searchServices(), best);
   if (end == SearchStoppedByLine) return;  // a "force", "new", "quit"... came first
-  ScoredMove best = pvTable[1][1];
   char text[8];
   moveToCoordinateText(best, text);
-  playGameMove(best, sideToMove);
-  sideToMove = 1 - sideToMove;
+  playGameMove(engine.game.position, best, engine.game.sideToMove);
+  engine.game.sideToMove = 1 - engine.game.sideToMove;
   print("move %s", text);
   logLine(gameLog, "My move: %s", text);
-  state.hintPly = board.gamePly;
+  state.hintPly = engine.game.position.gamePly;
   result = gameResult();
   if (result[0]) {
     print("%s", result);
@@ -204,29 +206,31 @@ void engineTurnIfDue() {
 
 void playUserMove(const char* text) {
   ScoredMove parsed, legal;
-  bool ok = !state.positionRefused && looksLikeMove(text) && positionIsPlayable(sideToMove) &&
-            board.gamePly < MAX_GAME_PLY && parseCoordinateMove(text, 1, sideToMove, parsed);
-  if (ok) ok = findLegalMove(parsed.move, 1, sideToMove, legal);
+  Position& pos = engine.game.position;
+  int side = engine.game.sideToMove;
+  bool ok = !state.positionRefused && looksLikeMove(text) && positionIsPlayable(pos, side) &&
+            pos.gamePly < MAX_GAME_PLY && parseCoordinateMove(pos, text, 1, side, parsed);
+  if (ok) ok = findLegalMove(pos, parsed.move, 1, side, legal);
   if (!ok) {
     print("Illegal move: %s", text);
     logLine(gameLog, "Illegal move: %s", text);
     return;
   }
-  playGameMove(legal, sideToMove);
-  sideToMove = 1 - sideToMove;
+  playGameMove(engine.game.position, legal, engine.game.sideToMove);
+  engine.game.sideToMove = 1 - engine.game.sideToMove;
   state.analysisDue = true;
   engineTurnIfDue();
 }
 
 void takeBack(int moves, const char* command) {
-  if (board.gamePly < moves) {
+  if (engine.game.position.gamePly < moves) {
     print("Error (command not legal now): %s", command);
     return;
   }
   for (int i = 0; i < moves; i++) undoGameMove();
-  if (board.gamePly == 0) {
-    board.whiteEpSquare[1] = state.setUpWhiteEp;
-    board.blackEpSquare[1] = state.setUpBlackEp;
+  if (engine.game.position.gamePly == 0) {
+    engine.game.position.whiteEpSquare[1] = state.setUpWhiteEp;
+    engine.game.position.blackEpSquare[1] = state.setUpBlackEp;
   }
   state.analysisDue = true;
 }
@@ -251,13 +255,14 @@ void nothing(const char*) {}
 
 void newGame(const char*) {
   startNewGameLog(gameLog);
+  resetBoard(engine.game.position);
+  computeDerivedState(engine.game.position);
+  startNewPosition();
   newTournamentGame();
-  resetBoard();
-  computeDerivedState();
-  sideToMove = WHITE;
+  engine.game.sideToMove = WHITE;
   // Analysis stays on, and plays neither side.
   state.engineColour = state.analysing ? NO_COLOUR : BLACK;
-  editMode = false;
+  engine.game.editMode = false;
   state.positionRefused = false;
   state.hintPly = -1;
   state.setUpWhiteEp = state.setUpBlackEp = -1;
@@ -276,17 +281,17 @@ void quit(const char*) { state.quitRequested = true; }
 void force(const char*) { state.engineColour = NO_COLOUR; }
 
 void go(const char*) {
-  state.engineColour = sideToMove;
+  state.engineColour = engine.game.sideToMove;
   engineTurnIfDue();
 }
 
 void playWhite(const char*) {
-  sideToMove = WHITE;
+  engine.game.sideToMove = WHITE;
   state.engineColour = BLACK;
 }
 
 void playBlack(const char*) {
-  sideToMove = BLACK;
+  engine.game.sideToMove = BLACK;
   state.engineColour = WHITE;
 }
 
@@ -360,30 +365,31 @@ void setBoard(const char* arguments) {
   // Blanks at the end of the line are not a seventh field.
   for (size_t n = std::strlen(fen); n > 0 && (fen[n - 1] == ' ' || fen[n - 1] == '\t'); n--)
     fen[n - 1] = '\0';
-  int side = sideToMove;
+  int side = engine.game.sideToMove;
   const char* error = "";
-  if (!setUpFen(fen, side, error)) {
+  if (!setUpFen(engine.game.position, fen, side, error)) {
     std::printf("tellusererror Illegal position\n");
     logLine(gameLog, "Illegal position (%s): %s", error, fen);
     state.positionRefused = true;
     return;
   }
-  sideToMove = side;
+  startNewPosition();
+  engine.game.sideToMove = side;
   state.positionRefused = false;
   state.hintPly = -1;
-  state.setUpWhiteEp = board.whiteEpSquare[1];
-  state.setUpBlackEp = board.blackEpSquare[1];
+  state.setUpWhiteEp = engine.game.position.whiteEpSquare[1];
+  state.setUpBlackEp = engine.game.position.blackEpSquare[1];
   state.analysisDue = true;
 }
 
 // The sub-commands are those of the old dialect's edit mode, White's men first.
 void edit(const char*) {
-  editMode = true;
-  editPlacesWhite = true;
+  engine.game.editMode = true;
+  engine.game.editPlacesWhite = true;
 }
 
 void hint(const char*) {
-  if (state.hintPly == board.gamePly && expectedReplyText()[0])
+  if (state.hintPly == engine.game.position.gamePly && expectedReplyText()[0])
     print("Hint: %s", expectedReplyText());
 }
 
@@ -391,12 +397,12 @@ void hint(const char*) {
 // blank as the protocol asks, and an empty line after them.
 void book(const char*) {
   static MoveList moves;
-  generateLegalMoves(1, sideToMove, moves);
+  generateLegalMoves(engine.game.position, 1, engine.game.sideToMove, moves);
   int64_t sum = 0;
   for (int i = 0; i < moves.count; i++) {
-    makeMove(1, moves.moves[i], sideToMove);
-    int32_t weight = bookLoaded ? bookWeight(board.hashKey, sideToMove) : 0;
-    unmakeMove(1, moves.moves[i], sideToMove);
+    makeMove(engine.game.position, 1, moves.moves[i], engine.game.sideToMove);
+    int32_t weight = bookLoaded ? bookWeight(engine.game.position.hashKey, engine.game.sideToMove) : 0;
+    unmakeMove(engine.game.position, 1, moves.moves[i], engine.game.sideToMove);
     moves.moves[i].score = weight > 0 ? weight : 0;
     sum += moves.moves[i].score;
   }
@@ -531,7 +537,7 @@ const Protocol2Command* findCommand(const char* word) {
 void editLine(const char* line) {
   char reply[TEXT_SIZE];
   editCommand(line, reply);  // "." ends the driver's edit mode
-  if (!editMode) {
+  if (!engine.game.editMode) {
     state.positionRefused = false;
     state.hintPly = -1;
     state.setUpWhiteEp = state.setUpBlackEp = -1;
@@ -544,7 +550,7 @@ void handleLine(const char* line) {
   char word[64];
   const char* arguments = firstWord(line, word, sizeof word);
   // "ping" and "quit" are no edit sub-commands: an interface must get its pong.
-  if (editMode && std::strcmp(word, "ping") && std::strcmp(word, "quit")) {
+  if (engine.game.editMode && std::strcmp(word, "ping") && std::strcmp(word, "quit")) {
     editLine(line);
     return;
   }
@@ -573,7 +579,7 @@ bool readProtocol2Line(char* line, int size) {
 }
 
 LineDuringSearch handleLineDuringSearch(char* line, bool analysing) {
-  if (editMode) return LineStops;
+  if (engine.game.editMode) return LineStops;
   char word[64];
   firstWord(line, word, sizeof word);
   const Protocol2Command* command = findCommand(word);
@@ -622,9 +628,10 @@ void runProtocol2Loop() {
   engineTournamentSearch();
   while (!state.quitRequested) {
     std::fflush(stdout);
-    if (state.analysing && state.analysisDue && !editMode) {
+    if (state.analysing && state.analysisDue && !engine.game.editMode) {
       state.analysisDue = false;
-      if (positionCanBeSearched() && analysePosition(sideToMove, searchServices()) == SearchStoppedByLine)
+      if (positionCanBeSearched() &&
+          analysePosition(engine.game.sideToMove, searchServices()) == SearchStoppedByLine)
         state.analysisDue = true;  // the same position is searched again after the line
     }
     if (!takeKeptLine(line, sizeof line) && !readProtocol2Line(line, sizeof line)) break;

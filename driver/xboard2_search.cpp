@@ -8,13 +8,14 @@
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "book/book.h"
+#include "driver/engine.h"
 #include "driver/input.h"
 #include "driver/tournament.h"
 #include "log/gamelog.h"
 #include "notation/output.h"
 #include "notation/variation.h"
 #include "search/limits.h"
-#include "search/progress.h"
+#include "search/worker.h"
 #include "search/root.h"
 #include "search/timeman.h"
 #include "search/tt.h"
@@ -43,7 +44,7 @@ struct SearchSession {
 SearchSession session;
 char expectedReply[8];
 
-inline MoveList& rootList() { return board.moveLists[1]; }
+inline MoveList& rootList() { return engine.search.moveLists[1]; }
 
 // The best line as far as its moves are legal one after the other from the
 // root, with its text and the reply it expects (0 when there is none).
@@ -54,9 +55,9 @@ struct LegalLine {
   char text[PV_TEXT_SIZE];
 };
 
-void walkBestLine(int side, LegalLine& line) {
+void walkBestLine(const SearchWorker& w, int side, LegalLine& line) {
   static LegalVariation variation;
-  legalBestLine(side, variation);
+  legalBestLine(engine.game.position, side, w.pvTable[1], w.pvEnd[1], variation);
   line.length = variation.length;
   line.endsInMate = variation.endsInMate;
   line.second = variation.length >= 2 ? variation.moves[1].move : 0;
@@ -82,36 +83,38 @@ int protocolScore(int score, const LegalLine& line) {
 // "?" no line of a lower depth may follow the last one.
 bool reportsWanted() { return session.stop == NotStopped && session.services.thinkingLinesWanted(); }
 
-void printSearchLine(int depth, int score, const char* text) {
+void printSearchLine(const SearchWorker& w, int depth, int score, const char* text) {
   char out[PV_TEXT_SIZE + 80];
-  std::snprintf(out, sizeof out, "%d %d %lld %lld %s", depth, score, (long long)searchElapsed(),
-                (long long)nodeCount, text);
+  std::snprintf(out, sizeof out, "%d %d %lld %lld %s", depth, score, (long long)searchElapsed(w),
+                (long long)w.nodeCount, text);
   std::printf("%s\n", out);
   logLine(gameLog, "%s", out);
 }
 
-void onRootMove(int depth, int moveIndex, int moveCount) {
+void onRootMove(const SearchWorker&, int depth, int moveIndex, int moveCount) {
   session.depth = depth;
   session.moveIndex = moveIndex;
   session.moveCount = moveCount;
 }
 
-void onNewBestLine(int depth) {
+void onNewBestLine(const SearchWorker& w, int depth) {
   if (!reportsWanted()) return;
   LegalLine line;
-  walkBestLine(session.side, line);
-  printSearchLine(depth, protocolScore(pvTable[1][1].score, line), line.text);
+  walkBestLine(w, session.side, line);
+  printSearchLine(w, depth, protocolScore(w.pvTable[1][1].score, line), line.text);
 }
 
 // A fail high or low: the root move alone, with no mark (interfaces would
 // show one as part of the move).
-void onFailedWindow(int depth, const char* moveText) {
+void onFailedWindow(const SearchWorker& w, int depth, ScoredMove move) {
+  char moveText[8];
+  moveToText(move, moveText);
   if (!reportsWanted()) return;
   LegalLine none = {0, false, 0, ""};
-  printSearchLine(depth, protocolScore(root_score, none), moveText);
+  printSearchLine(w, depth, protocolScore(w.root_score, none), moveText);
 }
 
-void onQuietEvent(int) {}
+void onQuietEvent(const SearchWorker&, int) {}
 
 void keepLine(const char* line) {
   std::snprintf(session.keptLine, sizeof session.keptLine, "%s", line);
@@ -121,7 +124,7 @@ void keepLine(const char* line) {
 // Every 256 nodes: a line that has arrived is read and handled here when it
 // can be; one that needs the loop stops the search, or (a "ping" while the
 // engine is on move) waits for the move.
-bool onPollInput() {
+bool onPollInput(SearchWorker&) {
   if (session.stop == NotStopped && inputEndedBySignal()) {
     // A signal ends the engine: the search ends now, a move still goes out.
     session.inputExhausted = true;
@@ -157,7 +160,7 @@ bool onPollInput() {
 }
 
 // A search interrupted by a signal alone goes on with the next depth.
-bool onInterrupted(int) { return session.stop == NotStopped; }
+bool onInterrupted(const SearchWorker&, int) { return session.stop == NotStopped; }
 
 void startSession(int side, bool analysing, int64_t startTime, const Protocol2Services& services) {
   session.services = services;
@@ -171,34 +174,30 @@ void startSession(int side, bool analysing, int64_t startTime, const Protocol2Se
   session.moveCount = 0;
   expectedReply[0] = '\0';
 
-  resetSearchLimits();
-  searchLimits.clock = wallClockCentiseconds;
-  searchLimits.startTime = startTime;
-  searchHooks.rootMoveStarted = onRootMove;
-  searchHooks.newBestLine = onNewBestLine;
-  searchHooks.failHigh = onFailedWindow;
-  searchHooks.failLow = onFailedWindow;
-  searchHooks.mateFound = onQuietEvent;
-  searchHooks.pollInput = onPollInput;
-  searchHooks.continueAfterInterruption = onInterrupted;
-  searchHooks.iterationDone = onQuietEvent;
+  resetSearchLimits(engine.search.limits);
+  engine.search.limits.clock = wallClockCentiseconds;
+  engine.search.limits.startTime = startTime;
+  // Root move, best line, fail high, fail low, mate, input, interruption, iteration.
+  engine.search.hooks = SearchHooks{onRootMove, onNewBestLine, onFailedWindow, onFailedWindow,
+                                    onQuietEvent, onPollInput, onInterrupted, onQuietEvent};
   // No search reuses entries of an earlier position's search.
   clearTranspositionTable();
 }
 
 // The best move must be a legal move of this position: a search stopped
-// before its first root move was done leaves the table's row as it was.
-void makeBestMoveLegal(int side) {
-  MoveList& list = rootList();
-  for (int i = 0; i < list.count; i++)
-    if (list.moves[i].move == pvTable[1][1].move) return;
+// before its first root move was done leaves the table's row as it was. The
+// move played goes to the head of the search's line, where the next search
+// stopped as early finds it.
+void makeBestMoveLegal(int side, SearchResult& result) {
+  if (result.bestIsRootMove) return;
   ScoredMove legal;
-  if (findLegalMove(pvTable[1][1].move, 1, side, legal)) {
-    pvTable[1][1] = legal;
-    return;
+  if (findLegalMove(engine.game.position, result.best.move, 1, side, legal)) {
+    engine.search.pvTable[1][1] = legal;
+  } else {
+    if (result.rootMoveCount > 0) engine.search.pvTable[1][1] = result.firstRootMove;
+    engine.search.pvEnd[1] = 1;
   }
-  if (list.count > 0) pvTable[1][1] = list.moves[0];
-  pvEnd[1] = 1;
+  readSearchResult(engine.search, engine.game.position, side, result);
 }
 
 // ---- the tournament search
@@ -230,16 +229,16 @@ void onTournamentLine(const TournamentSearch& search, int depth, int score, Tabl
   logLine(gameLog, "%s", out);
 }
 
-bool onTournamentPoll(TournamentSearch&) { return onPollInput(); }
+bool onTournamentPoll(TournamentSearch&) { return onPollInput(engine.search); }
 
 void onTournamentRootMove(const TournamentSearch&, int depth, int moveIndex, int moveCount) {
-  onRootMove(depth, moveIndex, moveCount);
+  onRootMove(engine.search, depth, moveIndex, moveCount);
 }
 
 // The tournament search of side's move (analysing: until a line stops it),
 // its clock started at startTime (centiseconds; below 0: now). Its move goes
-// to pvTable row 1, where the caller reads the move of either search.
-void runTournament(int side, bool analysing, int64_t startTime, bool useBook) {
+// to best (unless analysing or a line stopped the search).
+void runTournament(int side, bool analysing, int64_t startTime, bool useBook, ScoredMove& best) {
   TournamentSearch& search = engineTournamentSearch();
   TournamentLimits& limits = search.limits;
   limits = TournamentLimits{};
@@ -256,7 +255,7 @@ void runTournament(int side, bool analysing, int64_t startTime, bool useBook) {
       int64_t fixed = c.timePerMove * 10 - TOURNAMENT_MOVE_OVERHEAD;
       time.soft = time.hard = fixed > c.timePerMove * 5 ? fixed : c.timePerMove * 5;
     } else {
-      int64_t movesToGo = c.movesPerControl > 0 ? c.movesPerControl - (board.gamePly / 2) % c.movesPerControl : 0;
+      int64_t movesToGo = c.movesPerControl > 0 ? c.movesPerControl - (engine.game.position.gamePly / 2) % c.movesPerControl : 0;
       time = tournamentAllotment(c.ownTime * 10, c.increment * 10, movesToGo, TOURNAMENT_MOVE_OVERHEAD);
     }
     limits.timed = true;
@@ -266,63 +265,65 @@ void runTournament(int side, bool analysing, int64_t startTime, bool useBook) {
   search.hooks.bestLine = onTournamentLine;
   search.hooks.pollInput = onTournamentPoll;
   search.hooks.rootMoveStarted = onTournamentRootMove;
-  if (useBook) {
-    MoveList& list = rootList();
-    generateLegalMoves(1, side, list);
-    if (chooseBookMove(side, list)) return;
+  static MoveList legal;
+  generateLegalMoves(engine.game.position, 1, side, legal);
+  if (useBook && chooseBookMove(engine.game.position, side, legal, engine.bookChoice)) {
+    best = engine.bookChoice.move;
+    return;
   }
   tournamentRunning = &search;
-  runTournamentSearch(search, side);
+  runTournamentSearch(search, engine.game.position, side);
   tournamentRunning = nullptr;
   if (analysing || session.stop == StoppedByLine) return;
-  // The move for the caller; rootList holds the legal moves for makeBestMoveLegal.
-  generateLegalMoves(1, side, rootList());
-  pvTable[1][1] = ScoredMove{search.bestMove, 0};
-  pvEnd[1] = 1;
+  best = legal.count > 0 ? legal.moves[0] : ScoredMove{0, 0};
+  for (int i = 0; i < legal.count; i++)
+    if (legal.moves[i].move == search.bestMove) best = legal.moves[i];
   if (search.ponderMove) moveToAnnouncedText(ScoredMove{search.ponderMove, 0}, expectedReply);
 }
 
 }  // namespace
 
 Protocol2SearchEnd searchEngineMove(int side, int64_t moveStart, bool useBook,
-                                    const Protocol2Services& services) {
+                                    const Protocol2Services& services, ScoredMove& best) {
   startSession(side, false, moveStart, services);
   if (protocol2SearchChoice == SearchTournament) {
-    runTournament(side, false, moveStart, useBook);
+    runTournament(side, false, moveStart, useBook, best);
     if (session.stop == StoppedByLine) return SearchStoppedByLine;
-    makeBestMoveLegal(side);
     return session.stop == StoppedForMoveNow ? SearchMovedNow : SearchRanOut;
   }
   int64_t allotted, maximum;
-  computeProtocol2Allotment(protocol2Clock, board.gamePly, allotted, maximum);
-  searchLimits.allottedTime = allotted;
-  searchLimits.maximumTime = maximum;
-  searchLimits.depthLimit = protocol2Clock.depthLimit;
+  computeProtocol2Allotment(protocol2Clock, engine.game.position.gamePly, allotted, maximum);
+  engine.search.limits.allottedTime = allotted;
+  engine.search.limits.maximumTime = maximum;
+  engine.search.limits.depthLimit = protocol2Clock.depthLimit;
   int32_t cap = services.depthCap;
-  if (cap > 0 && (searchLimits.depthLimit == 0 || searchLimits.depthLimit > cap)) searchLimits.depthLimit = cap;
-  searchLimits.useBook = useBook;
-  int result = think(side);
+  if (cap > 0 && (engine.search.limits.depthLimit == 0 || engine.search.limits.depthLimit > cap))
+    engine.search.limits.depthLimit = cap;
+  engine.search.limits.useBook = useBook;
+  static SearchResult result;
+  bool fromBook = engineThink(side, result);
   if (session.stop == StoppedByLine) return SearchStoppedByLine;
-  makeBestMoveLegal(side);
-  if (result != BOOK_MOVE_RESULT) {
-    LegalLine line;
-    walkBestLine(side, line);
-    if (line.second) moveToAnnouncedText(ScoredMove{line.second, 0}, expectedReply);
+  if (!fromBook) {
+    makeBestMoveLegal(side, result);  // a book move is a legal move already
+    if (result.ponder) moveToAnnouncedText(ScoredMove{result.ponder, 0}, expectedReply);
   }
+  best = result.best;
   return session.stop == StoppedForMoveNow ? SearchMovedNow : SearchRanOut;
 }
 
 Protocol2SearchEnd analysePosition(int side, const Protocol2Services& services) {
   startSession(side, true, -1, services);
   if (protocol2SearchChoice == SearchTournament) {
-    runTournament(side, true, -1, false);
+    ScoredMove none;
+    runTournament(side, true, -1, false, none);
     return session.stop == StoppedByLine ? SearchStoppedByLine : SearchRanOut;
   }
-  searchLimits.infinite = true;
-  searchLimits.allottedTime = NO_TIME_LIMIT;
-  searchLimits.useBook = false;
-  searchLimits.depthLimit = services.depthCap;
-  think(side);
+  engine.search.limits.infinite = true;
+  engine.search.limits.allottedTime = NO_TIME_LIMIT;
+  engine.search.limits.useBook = false;
+  engine.search.limits.depthLimit = services.depthCap;
+  static SearchResult result;
+  engineThink(side, result);
   return session.stop == StoppedByLine ? SearchStoppedByLine : SearchRanOut;
 }
 
@@ -353,6 +354,6 @@ void printAnalysisStatus() {
   if (session.moveIndex >= 0 && session.moveIndex < list.count)
     moveToAnnouncedText(list.moves[session.moveIndex], move);
   int left = session.moveCount - session.moveIndex - 1;
-  std::printf("stat01: %lld %lld %d %d %d %s\n", (long long)searchElapsed(), (long long)nodeCount,
-              session.depth, left > 0 ? left : 0, session.moveCount, move);
+  std::printf("stat01: %lld %lld %d %d %d %s\n", (long long)searchElapsed(engine.search),
+              (long long)engine.search.nodeCount, session.depth, left > 0 ? left : 0, session.moveCount, move);
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "board/types.h"
 #include "search/timeman.h"
 
 // The searches of the protocol-2 front end (driver/xboard2): the engine's
@@ -34,11 +35,10 @@ struct Protocol2Services {
   int32_t depthCap;  // every search stops after this depth; 0: none
 };
 
-// The engine's move for the side to move, its clock started at moveStart.
-// pvTable row 1 column 1 holds a legal move of the position afterwards
-// unless a line stopped the search.
+// The engine's move for the side to move, its clock started at moveStart:
+// best receives a legal move of the position unless a line stopped the search.
 Protocol2SearchEnd searchEngineMove(int side, int64_t moveStart, bool useBook,
-                                    const Protocol2Services& services);
+                                    const Protocol2Services& services, ScoredMove& best);
 // Searches the position without limit until a line stops it or the search ends.
 Protocol2SearchEnd analysePosition(int side, const Protocol2Services& services);
 // The line that stopped the last search, taken once; false when none is kept.

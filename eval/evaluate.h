@@ -1,22 +1,18 @@
 #pragma once
 #include <cstdint>
 
-// Static score of the Board in centipawns, from White's point of view.
-// The arguments do not change the result; the search passes its node's.
-int32_t evaluate(int ply, int side, int alpha, int beta);
+#include "board/board.h"
+#include "eval/pawns.h"
 
-int32_t whiteKingSafety();
-int32_t blackKingSafety();
-int32_t whiteShelter(int fileIndex);
-int32_t blackShelter(int fileIndex);
+// Static score of the position in centipawns, from White's point of view,
+// with the pawn structure from the cache (which only speeds it up). It
+// counts nothing: a search counts its evaluations itself.
+int32_t evaluate(const Position& pos, PawnCache& cache);
 
-// Pawn-file summary of the latest evaluation, indexed by file + 1: the row of
-// each file's rearmost pawn (0 White, 7 Black when the file has none). They
-// point into the pawn-structure cache, which only an evaluation changes.
-extern const int8_t* whiteRearPawnRow;
-extern const int8_t* blackRearPawnRow;
+// The king terms, from the position and the entry of its pawns.
+int32_t whiteKingSafety(const Position& pos, const PawnEntry& pawns);
+int32_t blackKingSafety(const Position& pos, const PawnEntry& pawns);
 
-extern const int32_t pawnTable[64];
 extern const int32_t knightTable[64];
 extern const int32_t bishopTable[64];
 extern const int32_t kingEndTable[64];

@@ -3,33 +3,46 @@
 #include <cstring>
 
 #include "board/bitboard.h"
-#include "eval/evaluate.h"
 
 const uint8_t kingFileGroup[8] = {0, 0, 0, 1, 2, 3, 3, 3};
 
+const int32_t pawnTable[64] = {
+    0, 0,  0,  0,   0,   0,  0,  0,  //
+    5, 10, 15, 20,  20,  15, 10, 5,  //
+    4, 8,  12, 16,  16,  12, 8,  4,  //
+    3, 6,  9,  10,  10,  9,  6,  3,  //
+    2, 4,  6,  8,   8,   6,  4,  2,  //
+    1, 2,  3,  -20, -20, 3,  2,  1,  //
+    0, 0,  0,  -40, -40, 0,  0,  0,  //
+    0, 0,  0,  0,   0,   0,  0,  0,
+};
+
 namespace {
 
-PawnEntry pawnCache[PAWN_CACHE_SIZE];
+// Shelter of one file: [own rearmost pawn][enemy rearmost pawn], each as
+// 2nd rank, 3rd rank, none, elsewhere (ranks from the king's own side);
+// the enemy column order is 4th rank, 3rd rank, none, elsewhere.
+const int32_t shelterValue[4][4] = {
+    {-5, -10, -15, 0},
+    {-15, -20, -25, -10},
+    {-30, -35, -40, -25},
+    {-25, -30, -35, -20},
+};
+
+// Row of the rearmost pawn -> shelter row/column, for each point of view.
+const uint8_t whiteOwnClass[8] = {2, 3, 3, 3, 3, 1, 0, 3};
+const uint8_t whiteEnemyClass[8] = {3, 3, 3, 3, 0, 1, 3, 2};
+const uint8_t blackOwnClass[8] = {3, 0, 1, 3, 3, 3, 3, 2};
+const uint8_t blackEnemyClass[8] = {2, 3, 1, 0, 3, 3, 3, 3};
+
 
 inline int lowestSquare(Bitboard b) { return lowestBit(b); }
 
-// Multiplicative hash of the two bitboards: the key itself is compared whole.
-inline uint32_t pawnSlot(Bitboard whitePawns, Bitboard blackPawns) {
-  if (sizeof(void*) == 8) {
-    uint64_t h = whitePawns * 0x9E3779B97F4A7C15ULL ^ blackPawns * 0xC2B2AE3D27D4EB4FULL;
-    return (uint32_t)(h >> 40) & (PAWN_CACHE_SIZE - 1);
-  }
-  // Each board folded to 32 bits first: 64-bit products are dear in the 32-bit build.
-  uint32_t white = (uint32_t)whitePawns ^ (uint32_t)(whitePawns >> 32);
-  uint32_t black = (uint32_t)blackPawns ^ (uint32_t)(blackPawns >> 32);
-  uint32_t h = white * 0x9E3779B1u ^ (black + 0x7F4A7C15u) * 0x85EBCA77u;
-  return (h >> 16) & (PAWN_CACHE_SIZE - 1);
-}
-
 // The pawn loops of the evaluation (the eight-pawn terms stay outside, read
-// from the type counts); whiteRearPawnRow and blackRearPawnRow
-// hold the structure's summary.
-int32_t pawnTerms(Bitboard whitePawns, Bitboard blackPawns) {
+// from the type counts); whiteRearPawnRow and blackRearPawnRow hold the
+// structure's summary.
+int32_t pawnTerms(const int8_t* whiteRearPawnRow, const int8_t* blackRearPawnRow, Bitboard whitePawns,
+                  Bitboard blackPawns) {
   int32_t s = 0;
   for (Bitboard p = whitePawns; p; p &= p - 1) {
     int sq = lowestSquare(p);
@@ -57,15 +70,24 @@ int32_t pawnTerms(Bitboard whitePawns, Bitboard blackPawns) {
   return s;
 }
 
-inline int32_t openFilePenalty(int kf) {
+}  // namespace
+
+int32_t openFilePenalty(const PawnEntry& pawns, int kf) {
   int32_t v = 0;
   for (int i = kf; i <= kf + 2; i++)
-    if (whiteRearPawnRow[i] == 0 && blackRearPawnRow[i] == 7) v -= 10;
+    if (pawns.whiteRearRow[i] == 0 && pawns.blackRearRow[i] == 7) v -= 10;
   return v;
 }
 
-// Out of line: the rare case, which needs many registers, stays off the hit's path.
-__attribute__((noinline)) void computeEntry(PawnEntry& e, Bitboard whitePawns, Bitboard blackPawns) {
+int32_t whiteShelter(const PawnEntry& pawns, int i) {
+  return shelterValue[whiteOwnClass[pawns.whiteRearRow[i]]][whiteEnemyClass[pawns.blackRearRow[i]]];
+}
+
+int32_t blackShelter(const PawnEntry& pawns, int i) {
+  return shelterValue[blackOwnClass[pawns.blackRearRow[i]]][blackEnemyClass[pawns.whiteRearRow[i]]];
+}
+
+void computePawnEntry(PawnEntry& e, Bitboard whitePawns, Bitboard blackPawns) {
   // Rearmost pawn of each file, one mask per file rather than per pawn. The
   // extra bit on a8 (White) or h1 (Black) only decides an empty file and
   // gives exactly the empty-file value.
@@ -77,17 +99,17 @@ __attribute__((noinline)) void computeEntry(PawnEntry& e, Bitboard whitePawns, B
     e.whiteRearRow[f + 1] = (int8_t)(highestBit(w) >> 3);
     e.blackRearRow[f + 1] = (int8_t)(lowestBit(b) >> 3);
   }
-  whiteRearPawnRow = e.whiteRearRow;
-  blackRearPawnRow = e.blackRearRow;
+  const int8_t* whiteRearPawnRow = e.whiteRearRow;
+  const int8_t* blackRearPawnRow = e.blackRearRow;
   e.notWhitePawns = ~whitePawns;
   e.notBlackPawns = ~blackPawns;
-  e.score = pawnTerms(whitePawns, blackPawns);
+  e.score = pawnTerms(whiteRearPawnRow, blackRearPawnRow, whitePawns, blackPawns);
   // The shelter sums of whiteKingSafety and blackKingSafety, group by group.
-  int32_t whiteQueenSide = whiteShelter(1) + whiteShelter(2) + whiteShelter(3) / 2;
-  int32_t whiteKingSide = whiteShelter(8) + whiteShelter(7) + whiteShelter(6) / 2;
-  int32_t blackQueenSide = blackShelter(1) + blackShelter(2) + blackShelter(3) / 2;
-  int32_t blackKingSide = blackShelter(8) + blackShelter(7) + blackShelter(6) / 2;
-  int32_t openD = openFilePenalty(3), openE = openFilePenalty(4);
+  int32_t whiteQueenSide = whiteShelter(e, 1) + whiteShelter(e, 2) + whiteShelter(e, 3) / 2;
+  int32_t whiteKingSide = whiteShelter(e, 8) + whiteShelter(e, 7) + whiteShelter(e, 6) / 2;
+  int32_t blackQueenSide = blackShelter(e, 1) + blackShelter(e, 2) + blackShelter(e, 3) / 2;
+  int32_t blackKingSide = blackShelter(e, 8) + blackShelter(e, 7) + blackShelter(e, 6) / 2;
+  int32_t openD = openFilePenalty(e, 3), openE = openFilePenalty(e, 4);
   for (int noBishop = 0; noBishop < 2; noBishop++) {
     e.whiteKing[noBishop][0] =
         (int8_t)(whiteQueenSide - (noBishop && whiteRearPawnRow[2] == 5 ? 20 : 0));
@@ -109,17 +131,5 @@ __attribute__((noinline)) void computeEntry(PawnEntry& e, Bitboard whitePawns, B
   e.blackPawnsOnDark = (uint8_t)popCount(blackPawns & darkSquares);
 }
 
-}  // namespace
+void clearPawnCache(PawnCache& cache) { std::memset(cache.entries, 0, sizeof cache.entries); }
 
-void clearPawnCache() { std::memset(pawnCache, 0, sizeof pawnCache); }
-
-const PawnEntry& pawnEntry(Bitboard whitePawns, Bitboard blackPawns) {
-  PawnEntry& e = pawnCache[pawnSlot(whitePawns, blackPawns)];
-  if (e.notWhitePawns == ~whitePawns && e.notBlackPawns == ~blackPawns) {
-    whiteRearPawnRow = e.whiteRearRow;
-    blackRearPawnRow = e.blackRearRow;
-    return e;
-  }
-  computeEntry(e, whitePawns, blackPawns);
-  return e;
-}

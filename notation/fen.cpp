@@ -111,12 +111,9 @@ bool readEnPassant(const char* field, const int8_t squares[64], int side, int& t
   return true;
 }
 
-// The board of the last successful set-up, kept for a refused one.
-Board boardBefore;
-
 }  // namespace
 
-bool setUpFen(const char* fen, int& side, const char*& error, int* fullMoveNumber) {
+bool setUpFen(Position& pos, const char* fen, int& side, const char*& error, int* fullMoveNumber) {
   char fields[6][FIELD_SIZE];
   int count = 0;
   const char* p = fen;
@@ -146,20 +143,21 @@ bool setUpFen(const char* fen, int& side, const char*& error, int* fullMoveNumbe
   if (!readCount(fields[4], halfmoves)) { error = "bad half-move clock"; return false; }
   if (!readCount(fields[5], fullMoves) || fullMoves < 1) { error = "bad full-move number"; return false; }
 
-  boardBefore = board;
-  setUpFromSquares(squares);
-  if (inCheck(1 - newSide)) {
-    board = boardBefore;
+  // Set up apart, so that a refused position leaves pos as it was.
+  static Position candidate;
+  setUpFromSquares(candidate, squares);
+  if (inCheck(candidate, 1 - newSide)) {
     error = "the side not to move is in check";
     return false;
   }
-  board.castleFlags = (int8_t)lost;
-  board.halfmoveClock = (int32_t)halfmoves;
+  candidate.castleFlags = (int8_t)lost;
+  candidate.halfmoveClock = (int32_t)halfmoves;
   if (epSquare >= 0) {
     // The target is read at the root: White's comes from a black double step.
-    if (newSide) board.blackEpSquare[1] = epSquare;
-    else board.whiteEpSquare[1] = epSquare;
+    if (newSide) candidate.blackEpSquare[1] = epSquare;
+    else candidate.whiteEpSquare[1] = epSquare;
   }
+  pos = candidate;
   side = newSide;
   if (fullMoveNumber) *fullMoveNumber = (int)fullMoves;
   return true;

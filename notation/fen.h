@@ -1,4 +1,5 @@
 #pragma once
+#include "board/board.h"
 
 // Sets up a position from a full FEN record (six fields): placement, side,
 // castling rights (into castleFlags), the en-passant target, which is put
@@ -9,5 +10,5 @@
 // missing or doubled, more than sixteen men or eight pawns of a colour, a pawn
 // on the first or last rank, an en-passant target without the pawn that has
 // just stepped past it, the side not to move in check) is refused: false,
-// error names the fault, and the board is left as it was.
-bool setUpFen(const char* fen, int& side, const char*& error, int* fullMoveNumber = nullptr);
+// error names the fault, and pos is left as it was.
+bool setUpFen(Position& pos, const char* fen, int& side, const char*& error, int* fullMoveNumber = nullptr);

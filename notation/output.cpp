@@ -4,8 +4,6 @@
 #include <cstring>
 
 #include "board/board.h"
-#include "book/book.h"
-#include "search/progress.h"
 
 bool moveToText(ScoredMove move, char* text) {
   int from = moveFrom(move.move), to = moveTo(move.move);
@@ -36,12 +34,11 @@ void moveToCoordinateText(ScoredMove move, char* text) {
   }
 }
 
-void pvToText(char* text, int ply) {
+void pvToText(char* text, const ScoredMove* row, int ply, int wanted) {
   text[0] = '\0';
-  int wanted = pvEnd[ply];
   char* end = text;
   for (int column = ply, written = 0; written < wanted && column < MAX_PLY; column++, written++) {
-    const ScoredMove& entry = pvTable[ply][column];
+    const ScoredMove& entry = row[column];
     if (moveFrom(entry.move) == 0 && moveTo(entry.move) == 0) break;
     moveToText(entry, end);
     end[4] = ' ';
@@ -50,41 +47,28 @@ void pvToText(char* text, int ply) {
   }
 }
 
-void bookCandidatesToText(char* text) {
-  std::strcpy(text, "Book - ");
-  int count = pvEnd[0];
-  if (count <= 0) return;
-  if (count > MOVE_LIST_SIZE) count = MOVE_LIST_SIZE;
-  char* end = text + std::strlen(text);
-  for (int i = 0; i < count; i++) {
-    char move[6];
-    moveToText(bookCandidates[i], move);
-    end += std::sprintf(end, "%s: %d%%%s", move, bookCandidates[i].score, i + 1 < count ? ", " : "");
-  }
-}
-
-void logBoard(GameLog& log) {
+void logBoard(const Position& pos, GameLog& log) {
   for (int row = 0; row < 8; row++) {
     char line[32];
     char* end = line;
-    for (int file = 0; file < 8; file++) end += std::sprintf(end, "%2d ", board.squares[row * 8 + file]);
+    for (int file = 0; file < 8; file++) end += std::sprintf(end, "%2d ", pos.squares[row * 8 + file]);
     logLine(log, "%s", line);
   }
 }
 
-void boardDumpText(char* text) {
+void boardDumpText(const Position& pos, char* text) {
   char* end = text;
   for (int s = 0; s < 64; s++) {
-    end += std::sprintf(end, " %2d ", board.squares[s]);
+    end += std::sprintf(end, " %2d ", pos.squares[s]);
     if (s % 8 == 7) *end++ = '\n';
   }
   *end = '\0';
 }
 
-void quitBoardDumpText(char* text) {
+void quitBoardDumpText(const Position& pos, char* text) {
   char* end = text;
   for (int s = 0; s < 64; s++) {
-    end += std::sprintf(end, "%+2d", board.squares[s]);
+    end += std::sprintf(end, "%+2d", pos.squares[s]);
     if (s % 8 == 7) *end++ = '\n';
   }
   *end = '\0';

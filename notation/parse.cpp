@@ -114,11 +114,11 @@ void describeMove(char* copy, int side, WantedMove& w) {
   }
 }
 
-bool isLegalFor(ScoredMove m, int ply, int side, bool mustCheck) {
-  makeMove(ply, m, side);
-  bool legal = inCheck(side) == 0;
-  if (legal && mustCheck && inCheck(1 - side) == 0) legal = false;
-  unmakeMove(ply, m, side);
+bool isLegalFor(Position& pos, ScoredMove m, int ply, int side, bool mustCheck) {
+  makeMove(pos, ply, m, side);
+  bool legal = inCheck(pos, side) == 0;
+  if (legal && mustCheck && inCheck(pos, 1 - side) == 0) legal = false;
+  unmakeMove(pos, ply, m, side);
   return legal;
 }
 
@@ -139,13 +139,13 @@ int promotionLetter(char c) {
 
 }  // namespace
 
-bool parseCoordinateMove(const char* text, int /*ply*/, int side, ScoredMove& move) {
+bool parseCoordinateMove(const Position& pos, const char* text, int /*ply*/, int side, ScoredMove& move) {
   // Too short to name two squares: refused before reading past its end.
   if (std::strlen(text) < 4) return false;
   int from = (text[0] + 95 - 8 * text[1]) & 63;
   int to = (text[2] + 95 - 8 * text[3]) & 63;
   int promotion = promotionLetter(text[4]);
-  int fromPiece = board.squares[from], toPiece = board.squares[to];
+  int fromPiece = pos.squares[from], toPiece = pos.squares[to];
   if (side ? (fromPiece <= 0 || toPiece > 0) : (fromPiece >= 0 || toPiece < 0)) return false;
   move.move = makeMoveWord(from, to, fromPiece < 0 ? -fromPiece : fromPiece,
                            toPiece < 0 ? -toPiece : toPiece, 0, 0, promotion);
@@ -153,22 +153,22 @@ bool parseCoordinateMove(const char* text, int /*ply*/, int side, ScoredMove& mo
   return true;
 }
 
-bool parseAlgebraicMove(const char* text, int ply, int side, ScoredMove& move) {
+bool parseAlgebraicMove(Position& pos, const char* text, int ply, int side, ScoredMove& move) {
   if (text[0] == '\0') return false;
   MoveList list;
   list.count = 0;
   list.current = 0;
-  generateCaptures(ply, side, list);
-  generateQuietMoves(ply, side, list);
+  generateCaptures(pos, ply, side, list);
+  generateQuietMoves(pos, ply, side, list);
 
   ScoredMove found{0, 0};
   int matches = 0;
   if (std::strlen(text) >= 4 && isCoordinateText(text)) {
     // Coordinate text must still name a legal move of this position.
     ScoredMove parsed;
-    if (parseCoordinateMove(text, ply, side, parsed)) {
+    if (parseCoordinateMove(pos, text, ply, side, parsed)) {
       const ScoredMove* named = findSameMove(list, parsed.move);
-      if (named && isLegalFor(*named, ply, side, false)) {
+      if (named && isLegalFor(pos, *named, ply, side, false)) {
         found = *named;
         matches = 1;
       }
@@ -183,7 +183,7 @@ bool parseAlgebraicMove(const char* text, int ply, int side, ScoredMove& move) {
     if (!wanted.impossible)
       for (int i = 0; i < list.count; i++)
         if (fits(list.moves[i].move, wanted) &&
-            isLegalFor(list.moves[i], ply, side, wanted.mustCheck)) {
+            isLegalFor(pos, list.moves[i], ply, side, wanted.mustCheck)) {
           if (matches == 0) found = list.moves[i];
           matches++;
         }

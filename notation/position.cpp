@@ -12,16 +12,16 @@ namespace {
 const long MAX_POSITION_CHARACTERS = 1L << 20;
 }
 
-bool loadPosition(const char* fileName, int& side) {
+bool loadPosition(Position& pos, const char* fileName, int& side) {
   FILE* file = std::fopen(fileName, "rb");
   if (!file) return false;
   static char text[MAX_POSITION_CHARACTERS + 1];
   size_t length = std::fread(text, 1, sizeof text, file);
   std::fclose(file);
-  return loadPositionText(text, length, side);
+  return loadPositionText(pos, text, length, side);
 }
 
-bool loadPositionText(const char* text, size_t length, int& side) {
+bool loadPositionText(Position& pos, const char* text, size_t length, int& side) {
   int8_t squares[64];
   std::memset(squares, 0, sizeof squares);
   int p = 0;
@@ -56,15 +56,12 @@ bool loadPositionText(const char* text, size_t length, int& side) {
   // The search needs one king a side: anything else is not a chess position.
   if (whiteKings != 1 || blackKings != 1) return false;
 
-  static Board saved;
-  saved = board;
-  setUpFromSquares(squares);
+  static Position loaded;
+  setUpFromSquares(loaded, squares);
   int loadedSide = sideLetter == 'w' ? 1 : 0;
   // The side that has just moved cannot be in check: its king could be taken.
-  if (inCheck(1 - loadedSide)) {
-    board = saved;
-    return false;
-  }
+  if (inCheck(loaded, 1 - loadedSide)) return false;
+  pos = loaded;
   side = loadedSide;
   return true;
 }

@@ -1,22 +1,9 @@
 #pragma once
-#include "board/types.h"
+#include "board/board.h"
+#include "board/movegen.h"
 
-// The best line of pvTable row 1 as far as its moves are legal one after
-// another from the root. The row keeps entries of earlier searches beyond
-// the line just found, so a line is shown up to its first move that the
-// position reached does not allow. The moves are made and taken back; the
-// table is not touched.
-struct LegalVariation {
-  int length;
-  bool endsInMate;  // the side to move after the last move is checkmated
-  ScoredMove moves[MAX_PLY];
-};
-
-void legalBestLine(int side, LegalVariation& line);
-// The legal moves of side at ply, in generated order.
-void generateLegalMoves(int ply, int side, MoveList& list);
 // The legal move of side at ply with the squares and promotion of move.
-bool findLegalMove(Move move, int ply, int side, ScoredMove& legal);
+bool findLegalMove(Position& pos, Move move, int ply, int side, ScoredMove& legal);
 
 // The moves to a mate that score announces, from the side to move: positive
 // when it mates, negative when it is mated, 0 for a score that is no mate.

@@ -15,14 +15,14 @@ struct FullKeyParts {
 extern const FullKeyParts fullKeyParts;
 
 // The en-passant target side may take at ply, or -1.
-inline int enPassantTarget(int ply, int side) {
-  return side ? board.blackEpSquare[ply] : board.whiteEpSquare[ply];
+inline int enPassantTarget(const Position& pos, int ply, int side) {
+  return side ? pos.blackEpSquare[ply] : pos.whiteEpSquare[ply];
 }
 
-inline uint64_t fullKey(int ply, int side) {
-  uint64_t key = board.hashKey ^ fullKeyParts.castling[board.castleFlags & 15];
+inline uint64_t fullKey(const Position& pos, int ply, int side) {
+  uint64_t key = pos.hashKey ^ fullKeyParts.castling[pos.castleFlags & 15];
   if (side) key ^= fullKeyParts.whiteToMove;
-  int ep = enPassantTarget(ply, side);
+  int ep = enPassantTarget(pos, ply, side);
   if (ep >= 0) key ^= fullKeyParts.enPassantFile[ep & 7];
   return key;
 }
@@ -30,8 +30,8 @@ inline uint64_t fullKey(int ply, int side) {
 // The key of the game's position before half-move index of the history,
 // with side to move then: its en-passant file is not known, and need not
 // be, since a double step is never repeated.
-inline uint64_t fullKeyOfHistory(int index, int side) {
-  uint64_t key = board.hashHistory[index] ^ fullKeyParts.castling[board.castleHistory[index] & 15];
+inline uint64_t fullKeyOfHistory(const Position& pos, int index, int side) {
+  uint64_t key = pos.hashHistory[index] ^ fullKeyParts.castling[pos.castleHistory[index] & 15];
   if (side) key ^= fullKeyParts.whiteToMove;
   return key;
 }

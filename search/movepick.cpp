@@ -3,7 +3,7 @@
 #include "board/attacks.h"
 #include "board/board.h"
 #include "board/movegen.h"
-#include "search/progress.h"
+#include "search/worker.h"
 
 namespace {
 // Piece values by the 4-bit type fields of a move word.
@@ -13,18 +13,18 @@ int captureScore(Move m) { return pieceValue[moveCaptured(m)] - pieceValue[moveP
 
 namespace {
 
-inline bool offerStoredMove(MoveList& list, int ply, int side, const ScoredMove& move) {
-  if (!isPseudoLegal(ply, side, move)) return false;
+inline bool offerStoredMove(SearchWorker& w, MoveList& list, int ply, int side, const ScoredMove& move) {
+  if (!isPseudoLegal(w.pos, ply, side, move)) return false;
   list.moves[0] = move;
   list.count = 1;
   list.current = 0;
   return true;
 }
 
-inline bool nextWinningCapture(MoveList& list, int ply) {
+inline bool nextWinningCapture(SearchWorker& w, MoveList& list, int ply) {
   list.current++;
   if (list.count == 0 || list.current >= list.count) {
-    pickStage[ply] = StageKiller1;
+    w.pickStage[ply] = StageKiller1;
     return false;
   }
   int best = -INFINITE_SCORE, bestIndex = list.current;
@@ -34,7 +34,7 @@ inline bool nextWinningCapture(MoveList& list, int ply) {
       bestIndex = i;
     }
   if (best < 0) {
-    pickStage[ply] = StageKiller1;
+    w.pickStage[ply] = StageKiller1;
     return false;
   }
   if (bestIndex != list.current) {
@@ -45,10 +45,10 @@ inline bool nextWinningCapture(MoveList& list, int ply) {
   return true;
 }
 
-inline bool nextRemainingMove(MoveList& list, int ply) {
+inline bool nextRemainingMove(SearchWorker& w, MoveList& list, int ply) {
   for (;;) {
     if (list.count == 0 || list.current >= list.count - 1) {
-      pickStage[ply] = StageDone;
+      w.pickStage[ply] = StageDone;
       return false;
     }
     list.current++;
@@ -60,60 +60,60 @@ inline bool nextRemainingMove(MoveList& list, int ply) {
 
 }  // namespace
 
-bool nextMove(int ply, int side) {
-  MoveList& list = board.moveLists[ply];
-  switch (pickStage[ply]) {
+bool nextMove(SearchWorker& w, int ply, int side) {
+  MoveList& list = w.moveLists[ply];
+  switch (w.pickStage[ply]) {
     case StageHashMove:
-      pickStage[ply] = StagePvMove;
-      return offerStoredMove(list, ply, side, board.hashMoves[ply]);
+      w.pickStage[ply] = StagePvMove;
+      return offerStoredMove(w, list, ply, side, w.hashMoves[ply]);
     case StagePvMove:
-      pickStage[ply] = StageGenerateCaptures;
-      return offerStoredMove(list, ply, side, pvTable[1][ply]);
+      w.pickStage[ply] = StageGenerateCaptures;
+      return offerStoredMove(w, list, ply, side, w.pvTable[1][ply]);
     case StageGenerateCaptures:
-      pickStage[ply] = StageWinningCaptures;
+      w.pickStage[ply] = StageWinningCaptures;
       list.current = -1;
       list.count = 0;
-      generateCaptures(ply, side, list);
+      generateCaptures(w.pos, ply, side, list);
       if (list.count == 0) {
-        pickStage[ply] = StageKiller1;
+        w.pickStage[ply] = StageKiller1;
         return false;
       }
       for (int i = 0; i < list.count; i++) list.moves[i].score = captureScore(list.moves[i].move);
-      return nextWinningCapture(list, ply);
+      return nextWinningCapture(w, list, ply);
     case StageWinningCaptures:
-      return nextWinningCapture(list, ply);
+      return nextWinningCapture(w, list, ply);
     case StageKiller1:
-      pickStage[ply] = StageKiller2;
-      if (!isPseudoLegal(ply, side, board.killers[ply][0])) return false;
-      list.moves[0] = board.killers[ply][0];
+      w.pickStage[ply] = StageKiller2;
+      if (!isPseudoLegal(w.pos, ply, side, w.killers[ply][0])) return false;
+      list.moves[0] = w.killers[ply][0];
       list.current = 0;
       return true;
     case StageKiller2:
-      pickStage[ply] = StageGenerateAll;
-      if (!isPseudoLegal(ply, side, board.killers[ply][1])) return false;
-      list.moves[0] = board.killers[ply][1];
+      w.pickStage[ply] = StageGenerateAll;
+      if (!isPseudoLegal(w.pos, ply, side, w.killers[ply][1])) return false;
+      list.moves[0] = w.killers[ply][1];
       list.current = 0;
       return true;
     case StageGenerateAll:
-      pickStage[ply] = StageRemaining;
+      w.pickStage[ply] = StageRemaining;
       list.count = 0;
-      generateCaptures(ply, side, list);
-      generateQuietMoves(ply, side, list);
+      generateCaptures(w.pos, ply, side, list);
+      generateQuietMoves(w.pos, ply, side, list);
       list.current = -1;
       if (list.count == 0) {
-        pickStage[ply] = StageDone;
+        w.pickStage[ply] = StageDone;
         return false;
       }
-      return nextRemainingMove(list, ply);
+      return nextRemainingMove(w, list, ply);
     case StageRemaining:
-      return nextRemainingMove(list, ply);
+      return nextRemainingMove(w, list, ply);
     default:
       return false;
   }
 }
 
-void storeKiller(ScoredMove move, int ply) {
-  ScoredMove* slots = board.killers[ply];
+void storeKiller(SearchWorker& w, ScoredMove move, int ply) {
+  ScoredMove* slots = w.killers[ply];
   int replaced = slots[0].score > slots[1].score ? 1 : 0;
   slots[replaced].move = move.move;
   slots[replaced].score = 0;

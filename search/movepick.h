@@ -1,6 +1,8 @@
 #pragma once
 #include "board/types.h"
 
+struct SearchWorker;
+
 // Pick stages of a search ply, in the order a node passes through them.
 enum PickStage {
   StagePvMove = 2,
@@ -16,6 +18,6 @@ enum PickStage {
 
 // Leaves the next move of the ply at its list's cursor and returns true, or
 // returns false when the current stage gave nothing (call again until done).
-bool nextMove(int ply, int side);
-void storeKiller(ScoredMove move, int ply);
+bool nextMove(SearchWorker& w, int ply, int side);
+void storeKiller(SearchWorker& w, ScoredMove move, int ply);
 int captureScore(Move m);

@@ -4,28 +4,28 @@
 #include "board/movegen.h"
 #include "eval/evaluate.h"
 #include "search/movepick.h"
-#include "search/progress.h"
+#include "search/worker.h"
 #include "search/search.h"
 
-int32_t quiescence(int ply, int side, int alpha, int beta) {
+int32_t quiescence(SearchWorker& w, int ply, int side, int alpha, int beta) {
   if (ply > MAX_SEARCH_PLY) return beta;
-  nodeCount++;
+  w.nodeCount++;
   // A capture tree can be vast (a board of queens): it looks at the clock and
   // the input too, so that every search stops in time.
-  if (captureSearchMustStop()) return beta;
-  int standPat = evaluate(ply, side, alpha, beta);
+  if (captureSearchMustStop(w)) return beta;
+  int standPat = evaluateNode(w);
   if (!side) standPat = -standPat;
   if (standPat == 100) standPat = 101;
   if (standPat > alpha) {
     if (standPat >= beta) return standPat;
-    pvEnd[ply] = ply - 1;
+    w.pvEnd[ply] = ply - 1;
     alpha = standPat;
   }
 
-  MoveList& list = board.moveLists[ply];
+  MoveList& list = w.moveLists[ply];
   list.count = 0;
-  generateCaptures(ply, side, list);
-  int balance = board.whiteMaterial - board.blackMaterial;
+  generateCaptures(w.pos, ply, side, list);
+  int balance = w.pos.whiteMaterial - w.pos.blackMaterial;
   if (!side) balance = -balance;
   int threshold = alpha - 100 - balance;
 
@@ -43,7 +43,7 @@ int32_t quiescence(int ply, int side, int alpha, int beta) {
     } else if (gain == 0 && threshold <= 0) {
       score = 0;
     } else {
-      score = staticExchange(moveFrom(m), moveTo(m), side);
+      score = staticExchange(w.pos, moveFrom(m), moveTo(m), side);
       if (score < 0) continue;
     }
     list.moves[kept].move = m;
@@ -54,18 +54,18 @@ int32_t quiescence(int ply, int side, int alpha, int beta) {
   list.current = -1;
   sortMovesByScore(list.moves, kept);
 
-  pickStage[ply] = StageWinningCaptures;
+  w.pickStage[ply] = StageWinningCaptures;
   int score = -INFINITE_SCORE;
-  while (nextMove(ply, side)) {
+  while (nextMove(w, ply, side)) {
     ScoredMove m = list.moves[list.current];
-    makeMove(ply, m, side);
-    board.currentMoves.moves[ply] = m;
-    if (!inCheck(side)) score = -quiescence(ply + 1, 1 - side, -beta, -alpha);
+    makeMove(w.pos, ply, m, side);
+    w.currentMoves[ply] = m;
+    if (!inCheck(w.pos, side)) score = -quiescence(w, ply + 1, 1 - side, -beta, -alpha);
     list.moves[list.current].score = score;
-    unmakeMove(ply, m, side);
+    unmakeMove(w.pos, ply, m, side);
     if (score > alpha) {
       if (score >= beta) return score;
-      adoptChildLine(ply);
+      adoptChildLine(w, ply);
       alpha = score;
     }
   }

@@ -4,12 +4,10 @@
 #include "board/board.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
-#include "book/book.h"
 #include "eval/evaluate.h"
 #include "log/gamelog.h"
-#include "notation/output.h"
 #include "search/limits.h"
-#include "search/progress.h"
+#include "search/worker.h"
 #include "search/search.h"
 #include "search/timeman.h"
 #include "search/tt.h"
@@ -17,74 +15,72 @@
 
 namespace {
 
-inline MoveList& rootList() { return board.moveLists[1]; }
+inline MoveList& rootList(SearchWorker& w) { return w.moveLists[1]; }
 
-void sortRootList() { sortMovesByScore(rootList().moves, rootList().count); }
+void sortRootList(SearchWorker& w) { sortMovesByScore(rootList(w).moves, rootList(w).count); }
 
-void orderRootMoves(int side) {
-  MoveList& list = rootList();
+void orderRootMoves(SearchWorker& w, int side) {
+  MoveList& list = rootList(w);
   for (int i = 0; i < list.count; i++) {
     ScoredMove m = list.moves[i];
-    makeMove(1, m, side);
-    int score = evaluate(1, side, -INFINITE_SCORE, INFINITE_SCORE);
+    makeMove(w.pos, 1, m, side);
+    int score = evaluateNode(w);
     if (!side) score = -score;
     if (moveCaptured(m.move) != 0) score -= pieceValue[movePiece(m.move)];
     list.moves[i].score = score;
-    unmakeMove(1, m, side);
+    unmakeMove(w.pos, 1, m, side);
   }
-  sortRootList();
+  sortRootList(w);
 }
 
-// Only the root moves a front end named stay, in the generated order.
-void keepNamedRootMoves() {
-  if (searchLimits.rootMoveCount <= 0) return;
-  MoveList& list = rootList();
+// The root move just searched gives the new best line; its score goes to
+// the line's first entry before the front end shows it.
+void recordBestLine(SearchWorker& w, int depth) {
+  w.pvEnd[1] = depth;
+  w.pvTable[1][1].score = w.currentMoves[1].score;
+  w.hooks.newBestLine(w, depth);
+}
+
+}  // namespace
+
+void keepNamedRootMoves(const SearchLimits& limits, MoveList& list) {
+  if (limits.rootMoveCount <= 0) return;
   int kept = 0;
   for (int i = 0; i < list.count; i++)
-    for (int j = 0; j < searchLimits.rootMoveCount; j++)
-      if (list.moves[i].move == searchLimits.rootMoves[j]) {
+    for (int j = 0; j < limits.rootMoveCount; j++)
+      if (list.moves[i].move == limits.rootMoves[j]) {
         list.moves[kept++] = list.moves[i];
         break;
       }
   list.count = kept;
 }
 
-// The root move just searched gives the new best line; its score goes to
-// the line's first entry before the front end shows it.
-void recordBestLine(int depth) {
-  pvEnd[1] = depth;
-  pvTable[1][1].score = board.currentMoves.moves[1].score;
-  searchHooks.newBestLine(depth);
-}
-
-}  // namespace
-
-bool nextRootMove(int /*side*/) {
-  MoveList& list = rootList();
+bool nextRootMove(SearchWorker& w, int /*side*/) {
+  MoveList& list = rootList(w);
   list.current++;
   return list.current < list.count;
 }
 
-int32_t searchRoot(int depth, int side, int alpha, int beta) {
-  MoveList& list = rootList();
-  pollClockAndInput();
-  while (nextRootMove(side)) {
-    searchHooks.rootMoveStarted(searchDepth, list.current, list.count);
-    nodeCount++;
+int32_t searchRoot(SearchWorker& w, int depth, int side, int alpha, int beta) {
+  MoveList& list = rootList(w);
+  pollClockAndInput(w);
+  while (nextRootMove(w, side)) {
+    w.hooks.rootMoveStarted(w, w.searchDepth, list.current, list.count);
+    w.nodeCount++;
     ScoredMove m = list.moves[list.current];
-    makeMove(1, m, side);
-    board.currentMoves.moves[1] = m;
+    makeMove(w.pos, 1, m, side);
+    w.currentMoves[1] = m;
     int ext = 0;
-    if (inCheck(1 - side)) {
-      board.inCheckAtPly[2] = 1;
+    if (inCheck(w.pos, 1 - side)) {
+      w.inCheckAtPly[2] = 1;
       ext = 1;
     } else {
-      board.inCheckAtPly[2] = 0;
+      w.inCheckAtPly[2] = 0;
     }
     int newDepth = depth - 1 + ext;
     auto child = [&](int a, int b) {
-      return newDepth > 0 ? -pvSearch(newDepth, 2, 1 - side, a, b, true)
-                          : -quiescence(2, 1 - side, a, b);
+      return newDepth > 0 ? -pvSearch(w, newDepth, 2, 1 - side, a, b, true)
+                          : -quiescence(w, 2, 1 - side, a, b);
     };
     int score;
     if (list.current == 0) {
@@ -93,16 +89,16 @@ int32_t searchRoot(int depth, int side, int alpha, int beta) {
       score = child(-alpha - 1, -alpha);
       if (score > alpha && score < beta) score = child(-beta, -alpha);
     }
-    board.currentMoves.moves[1].score = score;
+    w.currentMoves[1].score = score;
     list.moves[list.current].score = score;
-    unmakeMove(1, m, side);
-    if (timeUp && !searchLimits.infinite) continue;
+    unmakeMove(w.pos, 1, m, side);
+    if (w.timeUp && !w.limits.infinite) continue;
     if (score > alpha) {
-      pvTable[1][1] = board.currentMoves.moves[1];
-      pvEnd[1] = pvEnd[2];
-      for (int column = 2; column <= pvEnd[2] && column < MAX_PLY; column++)
-        pvTable[1][column] = pvTable[2][column];
-      recordBestLine(searchDepth);
+      w.pvTable[1][1] = w.currentMoves[1];
+      w.pvEnd[1] = w.pvEnd[2];
+      for (int column = 2; column <= w.pvEnd[2] && column < MAX_PLY; column++)
+        w.pvTable[1][column] = w.pvTable[2][column];
+      recordBestLine(w, w.searchDepth);
       if (score >= beta) return score;
       alpha = score;
     } else if (list.current == 0) {
@@ -112,87 +108,111 @@ int32_t searchRoot(int depth, int side, int alpha, int beta) {
   return alpha;
 }
 
-int32_t think(int side) {
-  hashCollisions = 0;
-  hashHits = 0;
-  cutoffCount = 0;
-  pvsresearch = 0;
+void clearSearchStatistics(SearchWorker& w) {
+  w.hashCollisions = 0;
+  w.hashHits = 0;
+  w.cutoffCount = 0;
+  w.pvsresearch = 0;
+}
 
-  MoveList& list = rootList();
+void readSearchResult(const SearchWorker& w, Position& root, int side, SearchResult& result) {
+  result.best = w.pvTable[1][1];
+  result.score = w.pvTable[1][1].score;
+  result.depth = w.searchDepth;
+  result.nodes = w.nodeCount;
+  for (int column = 0; column < MAX_PLY; column++) result.line[column] = w.pvTable[1][column];
+  result.lineEnd = w.pvEnd[1];
+  legalBestLine(root, side, result.line, result.lineEnd, result.variation);
+  result.ponder = result.variation.length >= 2 ? result.variation.moves[1].move : 0;
+  const MoveList& list = w.moveLists[1];
+  result.rootMoveCount = list.count;
+  result.firstRootMove = list.count > 0 ? list.moves[0] : ScoredMove{0, 0};
+  result.bestIsRootMove = false;
+  for (int i = 0; i < list.count; i++) result.bestIsRootMove |= list.moves[i].move == result.best.move;
+  result.evaluations = w.evaluationCount;
+  result.hashHits = w.hashHits;
+  result.hashCollisions = w.hashCollisions;
+  result.cutoffs = w.cutoffCount;
+  result.researches = w.pvsresearch;
+}
+
+SearchResult think(SearchWorker& w, int side) {
+  clearSearchStatistics(w);
+
+  MoveList& list = rootList(w);
   list.count = 0;
-  generateCaptures(1, side, list);
-  generateQuietMoves(1, side, list);
-  removeIllegalMoves(list, 1, side);
+  generateCaptures(w.pos, 1, side, list);
+  generateQuietMoves(w.pos, 1, side, list);
+  removeIllegalMoves(w.pos, list, 1, side);
 
-  keepNamedRootMoves();
+  keepNamedRootMoves(w.limits, list);
 
-  if (searchLimits.useBook && chooseBookMove(side, list)) return BOOK_MOVE_RESULT;
+  orderRootMoves(w, side);
+  w.searchStartTime = w.limits.startTime >= 0 ? w.limits.startTime : w.limits.clock();
+  w.allottedTime = w.limits.allottedTime;
 
-  orderRootMoves(side);
-  searchStartTime = searchLimits.startTime >= 0 ? searchLimits.startTime : searchLimits.clock();
-  allottedTime = searchLimits.allottedTime;
-
-  nodeCount = 0;
-  lastPollNodeCount = 0;
-  captureSearchCutOff = false;
-  evaluationCount = 0;
-  searchDepth = 1;
+  w.nodeCount = 0;
+  w.lastPollNodeCount = 0;
+  w.captureSearchCutOff = false;
+  w.evaluationCount = 0;
+  w.searchDepth = 1;
   abortSearch = 0;
-  timeextension = 0;
-  timeUp = false;
-  pvTable[1][1].score = 0;
+  w.timeextension = 0;
+  w.timeUp = false;
+  w.pvTable[1][1].score = 0;
 
   for (;;) {
-    int depth = searchDepth;
-    if (timeUp && !searchLimits.infinite) break;
+    int depth = w.searchDepth;
+    if (w.timeUp && !w.limits.infinite) break;
     list.current = -1;
     if (depth == 1) {
-      root_alpha = -INFINITE_SCORE;
-      root_beta = INFINITE_SCORE;
+      w.root_alpha = -INFINITE_SCORE;
+      w.root_beta = INFINITE_SCORE;
     } else {
-      root_alpha = prev_root_score - 40;
-      root_beta = prev_root_score + 40;
-      logLine(gameLog, "root_alpha = %d, root_beta = %d", root_alpha, root_beta);
+      w.root_alpha = w.prev_root_score - 40;
+      w.root_beta = w.prev_root_score + 40;
+      logLine(gameLog, "root_alpha = %d, root_beta = %d", w.root_alpha, w.root_beta);
     }
-    root_score = searchRoot(depth, side, root_alpha, root_beta);
+    w.root_score = searchRoot(w, depth, side, w.root_alpha, w.root_beta);
 
-    char moveText[8];
-    if (root_score >= root_beta) {
-      root_alpha = root_beta - 1;
-      root_beta = INFINITE_SCORE;
-      moveToText(list.moves[list.current], moveText);
+    if (w.root_score >= w.root_beta) {
+      w.root_alpha = w.root_beta - 1;
+      w.root_beta = INFINITE_SCORE;
+      ScoredMove failed = list.moves[list.current];
       list.current--;
-      searchHooks.failHigh(depth, moveText);
-      root_score = searchRoot(depth, side, root_alpha, root_beta);
-    } else if (root_score <= root_alpha && !timeUp && !abortSearch) {
-      root_alpha = -INFINITE_SCORE;
-      moveToText(list.moves[list.current], moveText);
+      w.hooks.failHigh(w, depth, failed);
+      w.root_score = searchRoot(w, depth, side, w.root_alpha, w.root_beta);
+    } else if (w.root_score <= w.root_alpha && !w.timeUp && !abortSearch) {
+      w.root_alpha = -INFINITE_SCORE;
+      ScoredMove failed = list.moves[list.current];
       list.current--;
-      searchHooks.failLow(depth, moveText);
-      root_score = searchRoot(depth, side, root_alpha, root_beta);
+      w.hooks.failLow(w, depth, failed);
+      w.root_score = searchRoot(w, depth, side, w.root_alpha, w.root_beta);
     }
 
     if (abortSearch) {
-      if (!searchHooks.continueAfterInterruption(depth)) break;
+      if (!w.hooks.continueAfterInterruption(w, depth)) break;
       abortSearch = 0;
     }
-    searchHooks.iterationDone(depth);
-    if (!searchLimits.infinite) {
-      if (root_score > MATE_FOUND_SCORE) {
-        searchHooks.mateFound(depth);
+    w.hooks.iterationDone(w, depth);
+    if (!w.limits.infinite) {
+      if (w.root_score > MATE_FOUND_SCORE) {
+        w.hooks.mateFound(w, depth);
         break;
       }
-      if (root_score < -MATE_FOUND_SCORE) break;
+      if (w.root_score < -MATE_FOUND_SCORE) break;
     }
-    if (depth > 39 && root_score == 0) break;
+    if (depth > 39 && w.root_score == 0) break;
     if (list.count == 1 && depth > 3) break;
-    sortRootList();
-    searchDepth = depth + 1;
-    prev_root_score = root_score;
-    if (searchDepth > MAX_SEARCH_DEPTH) break;
-    if (searchLimits.depthLimit > 0 && searchDepth > searchLimits.depthLimit) break;
+    sortRootList(w);
+    w.searchDepth = depth + 1;
+    w.prev_root_score = w.root_score;
+    if (w.searchDepth > MAX_SEARCH_DEPTH) break;
+    if (w.limits.depthLimit > 0 && w.searchDepth > w.limits.depthLimit) break;
   }
   if (abortSearch) logLine(gameLog, "Abort est a true");
-  searchDepth--;
-  return pvTable[1][1].score;
+  w.searchDepth--;
+  SearchResult result;
+  readSearchResult(w, w.pos, side, result);
+  return result;
 }

@@ -7,158 +7,130 @@
 #include "eval/evaluate.h"
 #include "search/limits.h"
 #include "search/movepick.h"
-#include "search/progress.h"
+#include "search/worker.h"
 #include "search/root.h"
 #include "search/timeman.h"
 #include "search/tt.h"
 
-namespace {
-
-// A look at the clock and the input is due on every node whose count ends in
-// 255. The count can step by two (the evaluation counts too) and miss that
-// residue for long; so a look is also taken once this many nodes have gone by
-// without one: ordinary trees hardly ever go so long, a vast capture tree (a
-// board of queens) does.
-const int64_t LONGEST_NODES_WITHOUT_A_LOOK = 32768;
-
-void lookAtClockAndInput() {
-  lastPollNodeCount = nodeCount;
-  if (checkTime()) timeUp = true;
-  if (searchHooks.pollInput()) abortSearch = 1;
+void lookAtClockAndInput(SearchWorker& w) {
+  w.lastPollNodeCount = w.nodeCount;
+  if (checkTime(w)) w.timeUp = true;
+  if (w.hooks.pollInput(w)) abortSearch = 1;
 }
 
-}  // namespace
-
-void pollClockAndInput() {
-  // The node limit is kept to the node: it is only a comparison.
-  if (searchLimits.nodeLimit > 0 && nodeCount >= searchLimits.nodeLimit) timeUp = true;
-  if (nodeCount % 256 != 255 && nodeCount - lastPollNodeCount < LONGEST_NODES_WITHOUT_A_LOOK) return;
-  lookAtClockAndInput();
-}
-
-bool captureSearchMustStop() {
-  bool timed = !searchLimits.infinite;
-  if (searchLimits.nodeLimit > 0 && nodeCount >= searchLimits.nodeLimit) {
-    timeUp = true;
-    if (timed) return true;
-  }
-  // Below a look of its own only: a stop seen by the ordinary looks lets the
-  // capture search run on as it always has.
-  if (nodeCount - lastPollNodeCount >= LONGEST_NODES_WITHOUT_A_LOOK) {
-    lookAtClockAndInput();
-    captureSearchCutOff = abortSearch || (timeUp && timed);
-  }
-  return captureSearchCutOff && (abortSearch || (timeUp && timed));
+void captureSearchLook(SearchWorker& w) {
+  lookAtClockAndInput(w);
+  w.captureSearchCutOff = abortSearch || (w.timeUp && !w.limits.infinite);
 }
 
 namespace {
 
-inline bool isFullWindow(int ply, int alpha, int beta) {
-  if (ply & 1) return alpha == root_alpha && beta == root_beta;
-  return alpha == -root_beta && beta == -root_alpha;
+inline bool isFullWindow(SearchWorker& w, int ply, int alpha, int beta) {
+  if (ply & 1) return alpha == w.root_alpha && beta == w.root_beta;
+  return alpha == -w.root_beta && beta == -w.root_alpha;
 }
 
-inline int32_t searchChild(int newDepth, int ply, int side, int alpha, int beta) {
-  if (newDepth > 0) return -pvSearch(newDepth, ply + 1, 1 - side, alpha, beta, true);
-  return -quiescence(ply + 1, 1 - side, alpha, beta);
+inline int32_t searchChild(SearchWorker& w, int newDepth, int ply, int side, int alpha, int beta) {
+  if (newDepth > 0) return -pvSearch(w, newDepth, ply + 1, 1 - side, alpha, beta, true);
+  return -quiescence(w, ply + 1, 1 - side, alpha, beta);
 }
 
-inline int menBesidesKing(int side) {
-  return side ? board.whiteTypeCount[5] : board.blackTypeCount[5];
+inline int menBesidesKing(SearchWorker& w, int side) {
+  return side ? w.pos.whiteTypeCount[5] : w.pos.blackTypeCount[5];
 }
 
 }  // namespace
 
-int32_t pvSearch(int depth, int ply, int side, int alpha, int beta, bool allowNull) {
+int32_t pvSearch(SearchWorker& w, int depth, int ply, int side, int alpha, int beta, bool allowNull) {
   if (ply > MAX_SEARCH_PLY) return beta;
-  nodeCount++;
+  w.nodeCount++;
   if (abortSearch) return beta;
-  if (timeUp && !searchLimits.infinite) return beta;
+  if (w.timeUp && !w.limits.infinite) return beta;
   int startAlpha = alpha;
   int moveCount = 0;
-  pollClockAndInput();
-  if (isDraw()) return 0;
+  pollClockAndInput(w);
+  if (isDraw(w.pos)) return 0;
 
-  ProbeResult probed = probe(ply, depth, side, alpha, beta);
+  ProbeResult probed = probe(w, ply, depth, side, alpha, beta);
   if (probed == ProbeExact || probed == ProbeUpperCut) return alpha;
   if (probed == ProbeLowerCut) return beta;
 
-  if (probed == ProbeMiss && allowNull && !board.inCheckAtPly[ply] && menBesidesKing(side) > 5 &&
+  if (probed == ProbeMiss && allowNull && !w.inCheckAtPly[ply] && menBesidesKing(w, side) > 5 &&
       depth > 3 && alpha == beta - 1) {
-    int savedWhite = board.whiteEpSquare[ply + 1], savedBlack = board.blackEpSquare[ply + 1];
-    board.whiteEpSquare[ply + 1] = board.blackEpSquare[ply + 1] = -1;
-    int score = -pvSearch(depth - 3, ply + 1, 1 - side, -beta, 1 - beta, false);
-    board.whiteEpSquare[ply + 1] = savedWhite;
-    board.blackEpSquare[ply + 1] = savedBlack;
+    int savedWhite = w.pos.whiteEpSquare[ply + 1], savedBlack = w.pos.blackEpSquare[ply + 1];
+    w.pos.whiteEpSquare[ply + 1] = w.pos.blackEpSquare[ply + 1] = -1;
+    int score = -pvSearch(w, depth - 3, ply + 1, 1 - side, -beta, 1 - beta, false);
+    w.pos.whiteEpSquare[ply + 1] = savedWhite;
+    w.pos.blackEpSquare[ply + 1] = savedBlack;
     if (score >= beta) {
-      storeLowerBound(ply, depth, side, score);
+      storeLowerBound(w, ply, depth, side, score);
       return score;
     }
   }
 
-  MoveList& list = board.moveLists[ply];
-  pickStage[ply] = StageHashMove;
-  while (pickStage[ply] != StageDone) {
-    if (!nextMove(ply, side)) continue;
+  MoveList& list = w.moveLists[ply];
+  w.pickStage[ply] = StageHashMove;
+  while (w.pickStage[ply] != StageDone) {
+    if (!nextMove(w, ply, side)) continue;
     ScoredMove m = list.moves[list.current];
-    makeMove(ply, m, side);
-    board.currentMoves.moves[ply] = m;
+    makeMove(w.pos, ply, m, side);
+    w.currentMoves[ply] = m;
     int score;
-    if (inCheck(side)) {
+    if (inCheck(w.pos, side)) {
       score = -INFINITE_SCORE;
     } else {
       moveCount++;
       int ext = 0;
-      if (inCheck(1 - side)) {
-        board.inCheckAtPly[ply + 1] = 1;
+      if (inCheck(w.pos, 1 - side)) {
+        w.inCheckAtPly[ply + 1] = 1;
         ext = 1;
       } else {
-        board.inCheckAtPly[ply + 1] = 0;
+        w.inCheckAtPly[ply + 1] = 0;
       }
       int to = moveTo(m.move);
       if (movePiece(m.move) == PAWN && to >= 8 && to <= 15) ext = 1;
-      if (depth == 2 && !board.inCheckAtPly[ply] && ext == 0) {
-        int e = evaluate(ply, side, alpha, beta);
+      if (depth == 2 && !w.inCheckAtPly[ply] && ext == 0) {
+        int e = evaluateNode(w);
         if (!side) e = -e;
         if (e + 50 < alpha) ext = -1;
       }
       int newDepth = depth + ext - 1;
-      if (isFullWindow(ply, alpha, beta)) {
-        score = searchChild(newDepth, ply, side, -beta, -alpha);
+      if (isFullWindow(w, ply, alpha, beta)) {
+        score = searchChild(w, newDepth, ply, side, -beta, -alpha);
       } else {
-        score = searchChild(newDepth, ply, side, -alpha - 1, -alpha);
+        score = searchChild(w, newDepth, ply, side, -alpha - 1, -alpha);
         if (score > alpha && score < beta) {
-          pvsresearch++;
-          score = searchChild(newDepth, ply, side, -beta, -alpha);
+          w.pvsresearch++;
+          score = searchChild(w, newDepth, ply, side, -beta, -alpha);
         }
       }
     }
     list.moves[list.current].score = score;
-    unmakeMove(ply, m, side);
+    unmakeMove(w.pos, ply, m, side);
     if (score <= alpha) continue;
     if (score >= beta) {
-      storeLowerBound(ply, depth, side, score);
-      cutoffCount++;
-      switch (pickStage[ply]) {
-        case StageKiller2: board.killers[ply][0].score++; break;
-        case StageGenerateAll: board.killers[ply][1].score++; break;
-        case StageRemaining: storeKiller(board.currentMoves.moves[ply], ply); break;
+      storeLowerBound(w, ply, depth, side, score);
+      w.cutoffCount++;
+      switch (w.pickStage[ply]) {
+        case StageKiller2: w.killers[ply][0].score++; break;
+        case StageGenerateAll: w.killers[ply][1].score++; break;
+        case StageRemaining: storeKiller(w, w.currentMoves[ply], ply); break;
         default: break;
       }
       return score;
     }
-    adoptChildLine(ply);
+    adoptChildLine(w, ply);
     alpha = score;
   }
 
   if (moveCount == 0) {
-    if (inCheck(side)) {
+    if (inCheck(w.pos, side)) {
       alpha = -MATE_SCORE;
     } else {
-      pvTable[ply][ply] = board.currentMoves.moves[ply];
+      w.pvTable[ply][ply] = w.currentMoves[ply];
       return 0;
     }
   }
-  storeResult(ply, depth, side, alpha, startAlpha);
+  storeResult(w, ply, depth, side, alpha, startAlpha);
   return alpha;
 }

@@ -3,8 +3,7 @@
 #include <ctime>
 
 #include "log/gamelog.h"
-#include "search/limits.h"
-#include "search/progress.h"
+#include "search/worker.h"
 
 int64_t readClock() {
   timespec now;
@@ -103,23 +102,23 @@ void computeProtocol2Allotment(const Protocol2Clock& c, int gamePly, int64_t& al
   maximum = cap > allotted ? cap : allotted;
 }
 
-int64_t searchElapsed() { return searchLimits.clock() - searchStartTime; }
+int64_t searchElapsed(const SearchWorker& w) { return w.limits.clock() - w.searchStartTime; }
 
-bool checkTime() {
-  if (searchLimits.clock() < searchStartTime + allottedTime) return false;
-  if (prev_root_score - root_score <= 40 || timeextension != 0) return true;
-  logLine(gameLog, "root_score = %d, prev_root_score = %d, timeextension = %lld", root_score,
-          prev_root_score, (long long)timeextension);
-  int64_t extension = allottedTime;
+bool checkTime(SearchWorker& w) {
+  if (w.limits.clock() < w.searchStartTime + w.allottedTime) return false;
+  if (w.prev_root_score - w.root_score <= 40 || w.timeextension != 0) return true;
+  logLine(gameLog, "root_score = %d, prev_root_score = %d, timeextension = %lld", w.root_score,
+          w.prev_root_score, (long long)w.timeextension);
+  int64_t extension = w.allottedTime;
   // A front end's hard cap bounds the extension; without room left, none is granted.
-  if (searchLimits.maximumTime > 0) {
-    if (allottedTime + extension > searchLimits.maximumTime)
-      extension = searchLimits.maximumTime - allottedTime;
+  if (w.limits.maximumTime > 0) {
+    if (w.allottedTime + extension > w.limits.maximumTime)
+      extension = w.limits.maximumTime - w.allottedTime;
     if (extension <= 0) return true;
   }
-  timeextension = extension;
-  logLine(gameLog, "timeextension = %lld", (long long)timeextension);
-  allottedTime += timeextension;
+  w.timeextension = extension;
+  logLine(gameLog, "timeextension = %lld", (long long)w.timeextension);
+  w.allottedTime += w.timeextension;
   return false;
 }
 
@@ -151,4 +150,14 @@ int tournamentTimeScale(int stableIterations, int scoreDrop) {
   else if (scoreDrop > 25)
     scale = scale * 5 / 4;
   return scale;
+}
+
+void restartSearchClock(SearchWorker& w, int64_t allotted, int64_t maximum) {
+  w.limits.infinite = false;
+  w.limits.allottedTime = allotted;
+  w.limits.maximumTime = maximum;
+  w.searchStartTime = w.limits.clock();
+  w.allottedTime = allotted;
+  w.timeextension = 0;
+  w.timeUp = false;
 }

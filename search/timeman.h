@@ -7,6 +7,8 @@
 // milliseconds) and protocol 2's (wall time, centiseconds), and the
 // tournament search's soft and hard limits; then the search's own use of them.
 
+struct SearchWorker;
+
 // Both clocks at start-up and after "new", in centiseconds.
 const int START_CLOCK_CENTISECONDS = 30000;
 // Moves per control at start-up, and for a "level" of no moves (classic rule).
@@ -75,7 +77,10 @@ TournamentTime tournamentAllotment(int64_t remaining, int64_t increment, int64_t
 int tournamentTimeScale(int stableIterations, int scoreDrop);
 
 // Time since the search started, by the clock of the search's limits.
-int64_t searchElapsed();
+int64_t searchElapsed(const SearchWorker& w);
 // True when the search must stop for time; grants one extension per search
 // when the score has fallen by more than 40.
-bool checkTime();
+bool checkTime(SearchWorker& w);
+// From a hook while the search runs (a ponder hit): the clock restarts now
+// with this allotment and cap, and the search is no longer infinite.
+void restartSearchClock(SearchWorker& w, int64_t allottedTime, int64_t maximumTime);

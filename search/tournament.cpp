@@ -30,8 +30,8 @@ typedef TournamentSearch Search;
 
 inline int plyFromRoot(int ply) { return ply - 1; }
 
-inline int evaluateFor(int ply, int side) {
-  int e = evaluate(ply, side, -TOURNAMENT_INFINITE, TOURNAMENT_INFINITE);
+inline int evaluateFor(Search& s, int side) {
+  int e = evaluate(s.pos, s.pawnCache);
   return side ? e : -e;
 }
 
@@ -40,15 +40,14 @@ inline bool isQueenPromotion(Move m) { return movePromotion(m) == QUEEN; }
 inline bool isTactical(Move m) { return isCapture(m) || movePromotion(m) != 0; }
 
 // Pieces besides pawns and king: null move is unsafe without them (zugzwang).
-inline bool hasPieces(int side) {
-  return side ? board.whiteTypeCount[5] > board.whiteTypeCount[0]
-              : board.blackTypeCount[5] > board.blackTypeCount[0];
+inline bool hasPieces(const Position& pos, int side) {
+  return side ? pos.whiteTypeCount[5] > pos.whiteTypeCount[0] : pos.blackTypeCount[5] > pos.blackTypeCount[0];
 }
 
 // The exchange on the move's square, for side making it.
-inline int exchangeOf(Move m, int side) {
+inline int exchangeOf(const Position& pos, Move m, int side) {
   if (moveEnPassant(m)) return 0;
-  int gain = staticExchange(moveFrom(m), moveTo(m), side);
+  int gain = staticExchange(pos, moveFrom(m), moveTo(m), side);
   if (movePromotion(m)) gain += pieceValue[movePromotion(m)] - pieceValue[PAWN];
   return gain;
 }
@@ -78,15 +77,15 @@ inline bool mustStop(Search& s) {
 
 // -------------------------------------------------------------- draws
 
-bool insufficientMaterial() {
-  if (board.whiteTypeCount[0] || board.blackTypeCount[0]) return false;
+bool insufficientMaterial(const Position& pos) {
+  if (pos.whiteTypeCount[0] || pos.blackTypeCount[0]) return false;
   // A bare king, or a single minor piece, on each side.
-  return board.whiteMaterial <= pieceValue[BISHOP] && board.blackMaterial <= pieceValue[BISHOP];
+  return pos.whiteMaterial <= pieceValue[BISHOP] && pos.blackMaterial <= pieceValue[BISHOP];
 }
 
 // The position at ply repeats: once inside the tree, or twice in the game before it.
 bool isRepetition(const Search& s, int ply) {
-  int window = board.halfmoveClock < s.stack[ply].pliesFromNull ? board.halfmoveClock : s.stack[ply].pliesFromNull;
+  int window = s.pos.halfmoveClock < s.stack[ply].pliesFromNull ? s.pos.halfmoveClock : s.stack[ply].pliesFromNull;
   uint64_t key = s.stack[ply].key;
   int earlier = 0;
   for (int distance = 4; distance <= window; distance += 2) {
@@ -129,7 +128,7 @@ void scoreMoves(Search& s, MoveList& list, int ply, int side, Move tableMove) {
       int mover = movePiece(m);
       if (movePromotion(m) && !isQueenPromotion(m))
         score = ORDER_BAD_CAPTURE - 1000 + victim;
-      else if (victim >= pieceValue[mover] || exchangeOf(m, side) >= 0)
+      else if (victim >= pieceValue[mover] || exchangeOf(s.pos, m, side) >= 0)
         score = ORDER_GOOD_CAPTURE + victim * 8 - mover;
       else
         score = ORDER_BAD_CAPTURE + victim * 8 - mover;
@@ -178,11 +177,11 @@ int quiescence(Search& s, int ply, int side, int alpha, int beta) {
   if (mustStop(s)) return 0;
   if (ply > s.seldepth) s.seldepth = ply;
   bool pvNode = beta - alpha > 1;
-  bool checked = inCheck(side) != 0;
-  if (ply >= DEEPEST_PLY) return checked ? 0 : evaluateFor(ply, side);
-  if (board.halfmoveClock >= 100 || insufficientMaterial()) return 0;
+  bool checked = inCheck(s.pos, side) != 0;
+  if (ply >= DEEPEST_PLY) return checked ? 0 : evaluateFor(s, side);
+  if (s.pos.halfmoveClock >= 100 || insufficientMaterial(s.pos)) return 0;
 
-  uint64_t key = fullKey(ply, side);
+  uint64_t key = fullKey(s.pos, ply, side);
   s.stack[ply].key = key;
   TableHit hit = probeTournamentTable(*s.table, key, plyFromRoot(ply));
   if (hit.found && !pvNode &&
@@ -193,7 +192,7 @@ int quiescence(Search& s, int ply, int side, int alpha, int beta) {
   int best = -TOURNAMENT_INFINITE;
   int standPat = NO_EVAL;
   if (!checked) {
-    standPat = hit.found ? hit.eval : evaluateFor(ply, side);
+    standPat = hit.found ? hit.eval : evaluateFor(s, side);
     best = standPat;
     if (hit.found && (hit.bound == TableExact || (hit.bound == TableLower && hit.score > standPat) ||
                       (hit.bound == TableUpper && hit.score < standPat)))
@@ -205,15 +204,15 @@ int quiescence(Search& s, int ply, int side, int alpha, int beta) {
 
   MoveList& list = s.lists[ply];
   list.count = 0;
-  generateCaptures(ply, side, list);
+  generateCaptures(s.pos, ply, side, list);
   if (checked) {
-    generateQuietMoves(ply, side, list);
+    generateQuietMoves(s.pos, ply, side, list);
   } else {
     // Promotions to a queen are searched with the captures.
     int kept = list.count;
-    Bitboard sevenths = side ? board.whitePawns & 0xFF00ULL : board.blackPawns & 0x00FF000000000000ULL;
+    Bitboard sevenths = side ? s.pos.whitePawns & 0xFF00ULL : s.pos.blackPawns & 0x00FF000000000000ULL;
     if (sevenths) {
-      generateQuietMoves(ply, side, list);
+      generateQuietMoves(s.pos, ply, side, list);
       for (int i = kept; i < list.count; i++)
         if (isQueenPromotion(list.moves[i].move)) list.moves[kept++] = list.moves[i];
       list.count = kept;
@@ -229,20 +228,20 @@ int quiescence(Search& s, int ply, int side, int alpha, int beta) {
       if (movePromotion(m.move) && !isQueenPromotion(m.move)) continue;
       // Exchanges that lose material are not searched, nor captures that cannot reach alpha.
       if (m.score < ORDER_GOOD_CAPTURE && m.score != ORDER_TABLE_MOVE) continue;
-      if (m.score >= ORDER_GOOD_CAPTURE && exchangeOf(m.move, side) < 0) continue;
+      if (m.score >= ORDER_GOOD_CAPTURE && exchangeOf(s.pos, m.move, side) < 0) continue;
       if (!movePromotion(m.move) && standPat + pieceValue[moveCaptured(m.move)] + 200 <= alpha) continue;
     }
     if (moveCaptured(m.move) == KING) return TOURNAMENT_MATE;  // the last move left a king en prise
-    makeMove(ply, m, side);
-    if (inCheck(side)) {
-      unmakeMove(ply, m, side);
+    makeMove(s.pos, ply, m, side);
+    if (inCheck(s.pos, side)) {
+      unmakeMove(s.pos, ply, m, side);
       continue;
     }
     legal++;
     s.stack[ply].move = m.move;
     s.stack[ply + 1].pliesFromNull = s.stack[ply].pliesFromNull + 1;
     int score = -quiescence(s, ply + 1, 1 - side, -beta, -alpha);
-    unmakeMove(ply, m, side);
+    unmakeMove(s.pos, ply, m, side);
     if (s.stopped) return 0;
     if (score > best) {
       best = score;
@@ -265,16 +264,16 @@ int quiescence(Search& s, int ply, int side, int alpha, int beta) {
 int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cutNode) {
   bool pvNode = beta - alpha > 1;
   TournamentPly& here = s.stack[ply];
-  here.inCheck = inCheck(side) != 0;
+  here.inCheck = inCheck(s.pos, side) != 0;
   if (depth <= 0 && !here.inCheck) return quiescence(s, ply, side, alpha, beta);
   if (depth < 1) depth = 1;
   s.pvLength[ply] = ply;
   if (mustStop(s)) return 0;
   if (ply > s.seldepth) s.seldepth = ply;
-  if (ply >= DEEPEST_PLY) return here.inCheck ? 0 : evaluateFor(ply, side);
+  if (ply >= DEEPEST_PLY) return here.inCheck ? 0 : evaluateFor(s, side);
 
-  here.key = fullKey(ply, side);
-  if (board.halfmoveClock >= 100 || insufficientMaterial() || isRepetition(s, ply)) return 0;
+  here.key = fullKey(s.pos, ply, side);
+  if (s.pos.halfmoveClock >= 100 || insufficientMaterial(s.pos) || isRepetition(s, ply)) return 0;
 
   // No line can be shorter than a mate already found nearer the root.
   int mateBound = TOURNAMENT_MATE - plyFromRoot(ply);
@@ -292,7 +291,7 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
   int eval = NO_EVAL;
   bool improving = false;
   if (!here.inCheck) {
-    eval = hit.found ? hit.eval : evaluateFor(ply, side);
+    eval = hit.found ? hit.eval : evaluateFor(s, side);
     here.staticEval = eval;
     // The table's bound is a better guess than the static score.
     if (hit.found && ((hit.bound == TableLower && hit.score > eval) || (hit.bound == TableUpper && hit.score < eval) ||
@@ -315,16 +314,16 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
     }
 
     // Null move, not in pawn endings, with a reduction that grows with depth.
-    if (depth >= 3 && eval >= beta && s.stack[ply - 1].move != 0 && hasPieces(side) &&
+    if (depth >= 3 && eval >= beta && s.stack[ply - 1].move != 0 && hasPieces(s.pos, side) &&
         beta > -TOURNAMENT_MATE_FOUND) {
       int reduction = 3 + depth / 4 + (eval - beta > 400 ? 2 : (eval - beta) / 200);
-      int savedWhite = board.whiteEpSquare[ply + 1], savedBlack = board.blackEpSquare[ply + 1];
-      board.whiteEpSquare[ply + 1] = board.blackEpSquare[ply + 1] = -1;
+      int savedWhite = s.pos.whiteEpSquare[ply + 1], savedBlack = s.pos.blackEpSquare[ply + 1];
+      s.pos.whiteEpSquare[ply + 1] = s.pos.blackEpSquare[ply + 1] = -1;
       here.move = 0;
       s.stack[ply + 1].pliesFromNull = 0;
       int score = -search(s, depth - reduction, ply + 1, 1 - side, -beta, -beta + 1, !cutNode);
-      board.whiteEpSquare[ply + 1] = savedWhite;
-      board.blackEpSquare[ply + 1] = savedBlack;
+      s.pos.whiteEpSquare[ply + 1] = savedWhite;
+      s.pos.blackEpSquare[ply + 1] = savedBlack;
       if (s.stopped) return 0;
       if (score >= beta) return score >= TOURNAMENT_MATE_FOUND ? beta : score;
     }
@@ -335,8 +334,8 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
 
   MoveList& list = s.lists[ply];
   list.count = 0;
-  generateCaptures(ply, side, list);
-  generateQuietMoves(ply, side, list);
+  generateCaptures(s.pos, ply, side, list);
+  generateQuietMoves(s.pos, ply, side, list);
   scoreMoves(s, list, ply, side, tableMove);
 
   int startAlpha = alpha;
@@ -353,13 +352,13 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
     bool losing = best > -TOURNAMENT_MATE_FOUND && legal > 0;
 
     if (moveCaptured(m.move) == KING) return TOURNAMENT_MATE;
-    int exchange = losing && tactical && depth <= 6 && m.score < ORDER_GOOD_CAPTURE ? exchangeOf(m.move, side) : 0;
-    makeMove(ply, m, side);
-    if (inCheck(side)) {
-      unmakeMove(ply, m, side);
+    int exchange = losing && tactical && depth <= 6 && m.score < ORDER_GOOD_CAPTURE ? exchangeOf(s.pos, m.move, side) : 0;
+    makeMove(s.pos, ply, m, side);
+    if (inCheck(s.pos, side)) {
+      unmakeMove(s.pos, ply, m, side);
       continue;
     }
-    bool givesCheck = inCheck(1 - side) != 0;
+    bool givesCheck = inCheck(s.pos, 1 - side) != 0;
     // Shallow pruning of moves that can hardly matter, once something is
     // searched; never of a check, which may be a mate.
     if (losing && !here.inCheck && !givesCheck) {
@@ -371,12 +370,12 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
       else
         prune = depth <= 6 && m.score < ORDER_GOOD_CAPTURE && exchange < -100 * depth;
       if (prune) {
-        unmakeMove(ply, m, side);
+        unmakeMove(s.pos, ply, m, side);
         continue;
       }
     }
     legal++;
-    prefetchTournamentTable(*s.table, board.hashKey);
+    prefetchTournamentTable(*s.table, s.pos.hashKey);
     here.move = m.move;
     s.stack[ply + 1].pliesFromNull = here.pliesFromNull + 1;
     int extension = givesCheck && ply < 2 * s.iterationDepth ? 1 : 0;
@@ -403,7 +402,7 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
       if (pvNode && score > alpha && score < beta)
         score = -search(s, newDepth, ply + 1, 1 - side, -beta, -alpha, false);
     }
-    unmakeMove(ply, m, side);
+    unmakeMove(s.pos, ply, m, side);
     if (s.stopped) return 0;
     if (!tactical && quietCount < MOVE_LIST_SIZE) quietsTried[quietCount++] = m.move;
 
@@ -449,9 +448,9 @@ void sortRootMoves(Search& s) {
 int searchRoot(Search& s, int depth, int side, int alpha, int beta) {
   const int ply = 1;
   TournamentPly& here = s.stack[ply];
-  here.inCheck = inCheck(side) != 0;
-  here.key = fullKey(ply, side);
-  here.staticEval = here.inCheck ? NO_EVAL : evaluateFor(ply, side);
+  here.inCheck = inCheck(s.pos, side) != 0;
+  here.key = fullKey(s.pos, ply, side);
+  here.staticEval = here.inCheck ? NO_EVAL : evaluateFor(s, side);
   s.stack[ply + 1].killers[0] = s.stack[ply + 1].killers[1] = 0;
   s.pvLength[ply] = ply;
   int best = -TOURNAMENT_INFINITE;
@@ -463,10 +462,10 @@ int searchRoot(Search& s, int depth, int side, int alpha, int beta) {
     ScoredMove m = {root.move, 0};
     s.hooks.rootMoveStarted(s, depth, i, s.rootMoveCount);
     int64_t nodesBefore = s.nodes;
-    makeMove(ply, m, side);
+    makeMove(s.pos, ply, m, side);
     here.move = m.move;
     s.stack[ply + 1].pliesFromNull = here.pliesFromNull + 1;
-    bool givesCheck = inCheck(1 - side) != 0;
+    bool givesCheck = inCheck(s.pos, 1 - side) != 0;
     int newDepth = depth - 1 + (givesCheck ? 1 : 0);
     int score;
     if (i == 0) {
@@ -483,7 +482,7 @@ int searchRoot(Search& s, int depth, int side, int alpha, int beta) {
         score = -search(s, newDepth, ply + 1, 1 - side, -alpha - 1, -alpha, false);
       if (score > alpha && score < beta) score = -search(s, newDepth, ply + 1, 1 - side, -beta, -alpha, false);
     }
-    unmakeMove(ply, m, side);
+    unmakeMove(s.pos, ply, m, side);
     root.nodes = s.nodes - nodesBefore;
     if (s.stopped) break;
     if (score > best) {
@@ -518,15 +517,15 @@ void keepLine(Search& s, int score, int depth) {
 void collectRootMoves(Search& s, int side) {
   MoveList& list = s.lists[1];
   list.count = 0;
-  generateCaptures(1, side, list);
-  generateQuietMoves(1, side, list);
+  generateCaptures(s.pos, 1, side, list);
+  generateQuietMoves(s.pos, 1, side, list);
   s.rootMoveCount = 0;
   for (int i = 0; i < list.count; i++) {
     ScoredMove m = list.moves[i];
     if (moveCaptured(m.move) == KING) continue;
-    makeMove(1, m, side);
-    bool legal = !inCheck(side);
-    unmakeMove(1, m, side);
+    makeMove(s.pos, 1, m, side);
+    bool legal = !inCheck(s.pos, side);
+    unmakeMove(s.pos, 1, m, side);
     if (!legal) continue;
     bool named = s.limits.rootMoveCount == 0;
     for (int j = 0; j < s.limits.rootMoveCount && !named; j++) named = s.limits.rootMoves[j] == m.move;
@@ -560,12 +559,13 @@ void clearTournamentHistory(Search& s) {
   std::memset(s.counterMoves, 0, sizeof s.counterMoves);
 }
 
-void runTournamentSearch(Search& s, int side) {
+void runTournamentSearch(Search& s, const Position& game, int side) {
+  s.pos = game;
   s.stopped = false;
   s.nodes = 0;
   s.seldepth = 0;
   s.iterationDepth = 0;
-  s.rootGamePly = board.gamePly;
+  s.rootGamePly = s.pos.gamePly;
   s.bestMove = s.ponderMove = 0;
   s.bestScore = 0;
   s.bestLength = 0;
@@ -574,11 +574,11 @@ void runTournamentSearch(Search& s, int side) {
   for (int i = 0; i <= MAX_PLY; i++) {
     s.stack[i] = TournamentPly{0, 0, {0, 0}, NO_EVAL, 0, false};
   }
-  s.stack[1].pliesFromNull = board.halfmoveClock;
+  s.stack[1].pliesFromNull = s.pos.halfmoveClock;
   // The game's positions since the last irreversible move, for repetitions.
-  int oldest = board.gamePly - board.halfmoveClock;
+  int oldest = s.pos.gamePly - s.pos.halfmoveClock;
   if (oldest < 0) oldest = 0;
-  for (int i = oldest; i < board.gamePly; i++) s.gameKeys[i] = fullKeyOfHistory(i, (board.gamePly - i) % 2 ? 1 - side : side);
+  for (int i = oldest; i < s.pos.gamePly; i++) s.gameKeys[i] = fullKeyOfHistory(s.pos, i, (s.pos.gamePly - i) % 2 ? 1 - side : side);
   for (int c = 0; c < 64; c++)
     for (int t = 0; t < 64; t++) {
       s.history[0][c][t] /= 2;

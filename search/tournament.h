@@ -1,13 +1,15 @@
 #pragma once
 #include <cstdint>
 
+#include "board/board.h"
 #include "board/types.h"
+#include "eval/pawns.h"
 #include "search/tournament_table.h"
 
 // The tournament search: principal-variation search with the pruning and
 // ordering that games reward. All of its state is one TournamentSearch,
 // handed to its functions, so that several can run side by side; it
-// allocates nothing and reads the board of the game as it stands.
+// allocates nothing and searches its own copy of the game's position.
 
 const int TOURNAMENT_MATE = 32000;
 const int TOURNAMENT_INFINITE = 32001;
@@ -55,6 +57,8 @@ struct TournamentRootMove {
 };
 
 struct TournamentSearch {
+  Position pos;  // its own copy of the game's position
+  PawnCache pawnCache;
   TournamentTable* table;
   TournamentLimits limits;
   TournamentHooks hooks;
@@ -94,10 +98,10 @@ struct TournamentSearch {
 void initTournamentSearch(TournamentSearch& search);
 // A new game: the ordering starts empty.
 void clearTournamentHistory(TournamentSearch& search);
-// Searches side's move in the game's position within search.limits; the
-// result is in bestMove (0 when there is no legal move), ponderMove,
-// bestScore, completedDepth and bestLine.
-void runTournamentSearch(TournamentSearch& search, int side);
+// Searches side's move in a copy of the game's position within
+// search.limits; the result is in bestMove (0 when there is no legal move),
+// ponderMove, bestScore, completedDepth and bestLine.
+void runTournamentSearch(TournamentSearch& search, const Position& game, int side);
 
 // "mate N" for a mate score (negative when mated), 0 for other scores.
 int tournamentMateMoves(int score);

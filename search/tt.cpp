@@ -7,15 +7,15 @@
 #include <sys/mman.h>
 
 #include "board/board.h"
-#include "search/progress.h"
+#include "search/worker.h"
 
 TranspositionTable transpositionTable = {nullptr, nullptr, 0, 0, false};
 
 namespace {
 
-inline HashEntry& entryFor(int side) {
+inline HashEntry& entryFor(SearchWorker& w, int side) {
   HashEntry* entries = side ? transpositionTable.whiteEntries : transpositionTable.blackEntries;
-  return entries[(uint32_t)board.hashKey & (uint32_t)transpositionTable.indexMask];
+  return entries[(uint32_t)w.pos.hashKey & (uint32_t)transpositionTable.indexMask];
 }
 
 // Huge pages for the whole 2 MB blocks inside a table: a probe then rarely
@@ -101,13 +101,13 @@ void clearTranspositionTable() {
   transpositionTable.dirty = false;
 }
 
-ProbeResult probe(int ply, int depth, int side, int& alpha, int& beta) {
-  const HashEntry& e = entryFor(side);
-  if (e.key != board.hashKey) return ProbeMiss;
+ProbeResult probe(SearchWorker& w, int ply, int depth, int side, int& alpha, int& beta) {
+  const HashEntry& e = entryFor(w, side);
+  if (e.key != w.pos.hashKey) return ProbeMiss;
   if (storedDepth(e) < depth) return ProbeMiss;
-  board.hashMoves[ply].move = (Move)(e.data >> 12);
-  board.hashMoves[ply].score = 0;
-  hashHits++;
+  w.hashMoves[ply].move = (Move)(e.data >> 12);
+  w.hashMoves[ply].score = 0;
+  w.hashHits++;
   int16_t s = (int16_t)(uint16_t)(e.data >> 44);
   switch ((e.data >> 61) & 3) {
     case BoundExact:
@@ -131,23 +131,23 @@ ProbeResult probe(int ply, int depth, int side, int& alpha, int& beta) {
   }
 }
 
-bool storeLowerBound(int /*ply*/, int depth, int side, int score) {
-  HashEntry& e = entryFor(side);
+bool storeLowerBound(SearchWorker& w, int /*ply*/, int depth, int side, int score) {
+  HashEntry& e = entryFor(w, side);
   if (storedDepth(e) > depth) {
-    hashCollisions++;
+    w.hashCollisions++;
     return false;
   }
-  e.key = board.hashKey;
+  e.key = w.pos.hashKey;
   e.data = packData(depth, 0, score, BoundLower);
   transpositionTable.dirty = true;
   return true;
 }
 
-bool storeResult(int ply, int depth, int side, int score, int startAlpha) {
-  HashEntry& e = entryFor(side);
+bool storeResult(SearchWorker& w, int ply, int depth, int side, int score, int startAlpha) {
+  HashEntry& e = entryFor(w, side);
   if (storedDepth(e) >= depth) return false;
-  e.key = board.hashKey;
-  e.data = packData(depth, pvTable[ply][ply].move, score, score > startAlpha ? BoundExact : BoundUpper);
+  e.key = w.pos.hashKey;
+  e.data = packData(depth, w.pvTable[ply][ply].move, score, score > startAlpha ? BoundExact : BoundUpper);
   transpositionTable.dirty = true;
   return true;
 }

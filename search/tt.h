@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 
+struct SearchWorker;
+
 // Results of a search node, one array per side to move, since the key does
 // not hold the side. Emptied after every input token.
 struct HashEntry {
@@ -34,6 +36,6 @@ bool resizeTranspositionTable(int widthMegabytes);
 void printTranspositionTableSize(const char* prefix);
 void releaseTranspositionTable();
 void clearTranspositionTable();
-ProbeResult probe(int ply, int depth, int side, int& alpha, int& beta);
-bool storeLowerBound(int ply, int depth, int side, int score);
-bool storeResult(int ply, int depth, int side, int score, int startAlpha);
+ProbeResult probe(SearchWorker& w, int ply, int depth, int side, int& alpha, int& beta);
+bool storeLowerBound(SearchWorker& w, int ply, int depth, int side, int score);
+bool storeResult(SearchWorker& w, int ply, int depth, int side, int score, int startAlpha);

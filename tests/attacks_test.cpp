@@ -20,22 +20,22 @@ const int e1 = 60, g1 = 62, c1 = 58, e8 = 4, g8 = 6, c8 = 2;
 
 TEST(AttacksTest, InitialPosition) {
   setInitialPosition();
-  EXPECT_EQ(inCheck(WHITE), 0);
-  EXPECT_EQ(inCheck(BLACK), 0);
-  EXPECT_EQ(attackersOf(36, 1), 0u);
-  EXPECT_EQ(attackersOf(45, 1), bits({52, 54, 62}));
-  EXPECT_EQ(leastValuableAttacker(45, 1), PAWN);
-  EXPECT_EQ(attackersOf(21, 0), bits({12, 14, 6}));
-  EXPECT_EQ(attackersOf(21, 1), 0u);
-  EXPECT_EQ(leastValuableAttacker(36, 1), 0);
+  EXPECT_EQ(inCheck(board, WHITE), 0);
+  EXPECT_EQ(inCheck(board, BLACK), 0);
+  EXPECT_EQ(attackersOf(board, 36, 1), 0u);
+  EXPECT_EQ(attackersOf(board, 45, 1), bits({52, 54, 62}));
+  EXPECT_EQ(leastValuableAttacker(board, 45, 1), PAWN);
+  EXPECT_EQ(attackersOf(board, 21, 0), bits({12, 14, 6}));
+  EXPECT_EQ(attackersOf(board, 21, 1), 0u);
+  EXPECT_EQ(leastValuableAttacker(board, 36, 1), 0);
 }
 
 TEST(AttacksTest, AttackersOfBothColoursOnOneSquare) {
   // d5: white pawn e4, knight f4 and queen d1 (file open); black pawn c6,
   // rook d8 (d7, d6 empty) and bishop a8 behind the b7 pawn (blocked).
   setPosition("b2r2k1/1p6/2p5/8/4PN2/8/8/3QK3 w - - 0 1");
-  EXPECT_EQ(attackersOf(27, 1), bits({36, 37, 59}));
-  EXPECT_EQ(attackersOf(27, 0), bits({18, 3}));
+  EXPECT_EQ(attackersOf(board, 27, 1), bits({36, 37, 59}));
+  EXPECT_EQ(attackersOf(board, 27, 0), bits({18, 3}));
 }
 
 TEST(AttacksTest, LeastValuableAttacker) {
@@ -57,7 +57,7 @@ TEST(AttacksTest, LeastValuableAttacker) {
   };
   for (const Case& c : cases) {
     setPosition(c.fen);
-    EXPECT_EQ(leastValuableAttacker(c.square, c.byWhite), c.expected) << c.fen;
+    EXPECT_EQ(leastValuableAttacker(board, c.square, c.byWhite), c.expected) << c.fen;
   }
 }
 
@@ -78,7 +78,7 @@ TEST(AttacksTest, InCheckReportsCheapestChecker) {
   };
   for (const Case& c : cases) {
     setPosition(c.fen);
-    EXPECT_EQ(inCheck(c.side), c.expected) << c.fen;
+    EXPECT_EQ(inCheck(board, c.side), c.expected) << c.fen;
   }
 }
 
@@ -86,15 +86,15 @@ TEST(AttacksTest, XrayAttackersBehindAMovingMan) {
   // Queen c3 with a bishop b2 behind it on the diagonal, a bishop c1 behind
   // it on the file and a black rook c8 ahead of it on the file.
   setPosition("k1r5/8/8/8/8/2Q5/1B6/2B3K1 w - - 0 1");
-  EXPECT_EQ(addXrayAttackers(0, 42, -7), bits({49}));
+  EXPECT_EQ(addXrayAttackers(board, 0, 42, -7), bits({49}));
   // A bishop behind on a file is no rook-wise attacker.
-  EXPECT_EQ(addXrayAttackers(0, 42, -8), 0u);
+  EXPECT_EQ(addXrayAttackers(board, 0, 42, -8), 0u);
   // Sliders of either colour count.
-  EXPECT_EQ(addXrayAttackers(0, 42, 8), bits({2}));
-  EXPECT_EQ(addXrayAttackers(0, 42, -1), 0u);
+  EXPECT_EQ(addXrayAttackers(board, 0, 42, 8), bits({2}));
+  EXPECT_EQ(addXrayAttackers(board, 0, 42, -1), 0u);
   for (int step : {0, 2, -2, 3, -5, 6, -6})
-    EXPECT_EQ(addXrayAttackers(bits({5}), 42, step), bits({5})) << step;
-  EXPECT_EQ(addXrayAttackers(bits({5}), 42, -7), bits({5, 49}));
+    EXPECT_EQ(addXrayAttackers(board, bits({5}), 42, step), bits({5})) << step;
+  EXPECT_EQ(addXrayAttackers(board, bits({5}), 42, -7), bits({5, 49}));
 }
 
 TEST(AttacksTest, StaticExchange) {
@@ -127,7 +127,7 @@ TEST(AttacksTest, StaticExchange) {
   };
   for (const Case& c : cases) {
     setPosition(c.fen);
-    EXPECT_EQ(staticExchange(c.from, c.to, c.side), c.expected) << c.fen;
+    EXPECT_EQ(staticExchange(board, c.from, c.to, c.side), c.expected) << c.fen;
   }
 }
 
@@ -197,7 +197,7 @@ TEST(AttacksTest, IsPseudoLegal) {
   };
   for (const Case& c : cases) {
     setPosition(c.fen);
-    EXPECT_EQ(isPseudoLegal(1, c.side, scored(c.move)), c.expected) << c.what << ": " << c.fen;
+    EXPECT_EQ(isPseudoLegal(board, 1, c.side, scored(c.move)), c.expected) << c.what << ": " << c.fen;
   }
 }
 
@@ -229,22 +229,22 @@ TEST(AttacksTest, IsPseudoLegalCastling) {
   };
   for (const Case& c : cases) {
     setPosition(c.fen);
-    EXPECT_EQ(isPseudoLegal(1, WHITE, scored(wShort)), c.wShort) << "O-O " << c.fen;
-    EXPECT_EQ(isPseudoLegal(1, WHITE, scored(wLong)), c.wLong) << "O-O-O " << c.fen;
-    EXPECT_EQ(isPseudoLegal(1, BLACK, scored(bShort)), c.bShort) << "...O-O " << c.fen;
-    EXPECT_EQ(isPseudoLegal(1, BLACK, scored(bLong)), c.bLong) << "...O-O-O " << c.fen;
+    EXPECT_EQ(isPseudoLegal(board, 1, WHITE, scored(wShort)), c.wShort) << "O-O " << c.fen;
+    EXPECT_EQ(isPseudoLegal(board, 1, WHITE, scored(wLong)), c.wLong) << "O-O-O " << c.fen;
+    EXPECT_EQ(isPseudoLegal(board, 1, BLACK, scored(bShort)), c.bShort) << "...O-O " << c.fen;
+    EXPECT_EQ(isPseudoLegal(board, 1, BLACK, scored(bLong)), c.bLong) << "...O-O-O " << c.fen;
   }
 }
 
 TEST(AttacksTest, IsPseudoLegalCastlingNeedsTheExactWord) {
   setPosition("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1");
   ASSERT_EQ(board.castleFlags, 0);
-  EXPECT_FALSE(isPseudoLegal(1, WHITE, scored(makeMoveWord(e1, g1, KING))));
-  EXPECT_FALSE(isPseudoLegal(1, WHITE, scored(makeMoveWord(e1, g1, KING, 0, 1, 1))));
-  EXPECT_FALSE(isPseudoLegal(1, BLACK, scored(makeMoveWord(e8, c8, KING, ROOK, 1))));
-  EXPECT_FALSE(isPseudoLegal(1, BLACK, scored(makeMoveWord(e8, g8, KING, 0, 1, 0, QUEEN))));
+  EXPECT_FALSE(isPseudoLegal(board, 1, WHITE, scored(makeMoveWord(e1, g1, KING))));
+  EXPECT_FALSE(isPseudoLegal(board, 1, WHITE, scored(makeMoveWord(e1, g1, KING, 0, 1, 1))));
+  EXPECT_FALSE(isPseudoLegal(board, 1, BLACK, scored(makeMoveWord(e8, c8, KING, ROOK, 1))));
+  EXPECT_FALSE(isPseudoLegal(board, 1, BLACK, scored(makeMoveWord(e8, g8, KING, 0, 1, 0, QUEEN))));
   // The king alone two squares away from e1 is no castling.
   setPosition("4k3/8/8/8/8/8/8/R2K3R w KQ - 0 1");
-  EXPECT_FALSE(isPseudoLegal(1, WHITE, scored(makeMoveWord(59, 61, KING, 0, 1))));
-  EXPECT_FALSE(isPseudoLegal(1, WHITE, scored(makeMoveWord(59, 57, KING, 0, 1))));
+  EXPECT_FALSE(isPseudoLegal(board, 1, WHITE, scored(makeMoveWord(59, 61, KING, 0, 1))));
+  EXPECT_FALSE(isPseudoLegal(board, 1, WHITE, scored(makeMoveWord(59, 57, KING, 0, 1))));
 }

@@ -189,24 +189,24 @@ TEST(BitboardTest, DiagonalLengthPositionAndShift) {
 
 TEST(BitboardTest, SlidingAttacksInTheInitialPosition) {
   setInitialPosition();
-  EXPECT_EQ(rookAttacksOf(56), bits({48, 57}));
-  EXPECT_EQ(bishopAttacksOf(58), bits({49, 51}));
-  EXPECT_EQ(queenAttacksOf(59), bits({50, 51, 52, 58, 60}));
+  EXPECT_EQ(rookAttacksOf(board, 56), bits({48, 57}));
+  EXPECT_EQ(bishopAttacksOf(board, 58), bits({49, 51}));
+  EXPECT_EQ(queenAttacksOf(board, 59), bits({50, 51, 52, 58, 60}));
   // Lookups read only the occupancy: an empty square works as well.
-  EXPECT_EQ(rookAttacksOf(36), bits({32, 33, 34, 35, 37, 38, 39, 44, 52, 28, 20, 12}));
+  EXPECT_EQ(rookAttacksOf(board, 36), bits({32, 33, 34, 35, 37, 38, 39, 44, 52, 28, 20, 12}));
 }
 
 TEST(BitboardTest, SlidingAttacksOnEmptyBoard) {
   ensureEngineReady();
-  clearBoard();
-  computeDerivedState();
-  Bitboard rook = rookAttacksOf(56);
+  clearBoard(board);
+  computeDerivedState(board);
+  Bitboard rook = rookAttacksOf(board, 56);
   EXPECT_EQ(popCount(rook), 14);
   EXPECT_EQ(rook, (FILE_A | 0xFF00000000000000ULL) & ~(1ULL << 56));
-  EXPECT_EQ(popCount(bishopAttacksOf(35)), 13);
-  EXPECT_EQ(popCount(queenAttacksOf(35)), 27);
-  EXPECT_EQ(bishopAttacksOf(0), bits({9, 18, 27, 36, 45, 54, 63}));
-  EXPECT_EQ(bishopAttacksOf(7), bits({14, 21, 28, 35, 42, 49, 56}));
+  EXPECT_EQ(popCount(bishopAttacksOf(board, 35)), 13);
+  EXPECT_EQ(popCount(queenAttacksOf(board, 35)), 27);
+  EXPECT_EQ(bishopAttacksOf(board, 0), bits({9, 18, 27, 36, 45, 54, 63}));
+  EXPECT_EQ(bishopAttacksOf(board, 7), bits({14, 21, 28, 35, 42, 49, 56}));
 }
 
 TEST(BitboardTest, SlidingAttacksMatchRayWalksForRandomOccupancies) {
@@ -219,9 +219,9 @@ TEST(BitboardTest, SlidingAttacksMatchRayWalksForRandomOccupancies) {
     if (trial % 3 == 1) occupied |= random();
     setOccupancy(occupied);
     for (int s = 0; s < 64; s++) {
-      ASSERT_EQ(rookAttacksOf(s), slowRook(s, occupied))
+      ASSERT_EQ(rookAttacksOf(board, s), slowRook(s, occupied))
           << "square " << s << std::hex << " occ " << occupied;
-      ASSERT_EQ(bishopAttacksOf(s), slowBishop(s, occupied))
+      ASSERT_EQ(bishopAttacksOf(board, s), slowBishop(s, occupied))
           << "square " << s << std::hex << " occ " << occupied;
     }
   }

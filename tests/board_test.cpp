@@ -148,24 +148,25 @@ TEST(BoardTest, InitialKeyIsXorOfTheThirtyTwoMen) {
 
 TEST(BoardTest, ResetClearsSearchStateAndHistory) {
   setInitialPosition();
-  board.moveLists[5].count = 17;
-  board.moveLists[5].moves[3].move = 1234;
-  board.killers[7][1].score = 9;
-  board.hashMoves[2].move = 55;
-  board.inCheckAtPly[4] = 1;
-  board.currentMoves.current = 3;
+  worker.moveLists[5].count = 17;
+  worker.moveLists[5].moves[3].move = 1234;
+  worker.killers[7][1].score = 9;
+  worker.hashMoves[2].move = 55;
+  worker.inCheckAtPly[4] = 1;
+  worker.currentMoves[3].move = 3;
   board.moveHistory[10].move = 99;
   board.hashHistory[10] = 77;
   board.castleFlags = 5;
   board.bookMissCount = 2;
-  resetBoard();
-  computeDerivedState();
-  EXPECT_EQ(board.moveLists[5].count, 0);
-  EXPECT_EQ(board.moveLists[5].moves[3].move, 0u);
-  EXPECT_EQ(board.killers[7][1].score, 0);
-  EXPECT_EQ(board.hashMoves[2].move, 0u);
-  EXPECT_EQ(board.inCheckAtPly[4], 0);
-  EXPECT_EQ(board.currentMoves.current, 0);
+  resetBoard(board);
+  computeDerivedState(board);
+  clearSearchStack(worker);
+  EXPECT_EQ(worker.moveLists[5].count, 0);
+  EXPECT_EQ(worker.moveLists[5].moves[3].move, 0u);
+  EXPECT_EQ(worker.killers[7][1].score, 0);
+  EXPECT_EQ(worker.hashMoves[2].move, 0u);
+  EXPECT_EQ(worker.inCheckAtPly[4], 0);
+  EXPECT_EQ(worker.currentMoves[3].move, 0u);
   EXPECT_EQ(board.moveHistory[10].move, 0u);
   EXPECT_EQ(board.hashHistory[10], 0u);
   EXPECT_EQ(board.castleFlags, 0);
@@ -174,16 +175,16 @@ TEST(BoardTest, ResetClearsSearchStateAndHistory) {
 
 TEST(BoardTest, ClearBoardLeavesOnlyEnPassantSlotsSet) {
   setInitialPosition();
-  clearBoard();
+  clearBoard(board);
   // A zeroed slot would name a8 as a target, so clearing sets every slot to -1.
   for (int p = 0; p < MAX_PLY; p++) {
     EXPECT_EQ(board.whiteEpSquare[p], -1);
     EXPECT_EQ(board.blackEpSquare[p], -1);
   }
-  static Board copy;
+  static Position copy;
   std::memcpy(&copy, &board, sizeof copy);
   for (int p = 0; p < MAX_PLY; p++) copy.whiteEpSquare[p] = copy.blackEpSquare[p] = 0;
-  static const Board zero = {};
+  static const Position zero = {};
   EXPECT_EQ(std::memcmp(&copy, &zero, sizeof copy), 0);
 }
 
@@ -220,7 +221,7 @@ TEST(BoardTest, DerivedStateMatchesSquaresInVariedPositions) {
 TEST(BoardTest, ComputeDerivedStateFromHandFilledSquares) {
   ensureEngineReady();
   // The way position loading and editing set up a board.
-  clearBoard();
+  clearBoard(board);
   board.squares[0] = -6;
   board.squares[9] = -3;
   board.squares[27] = -5;
@@ -228,7 +229,7 @@ TEST(BoardTest, ComputeDerivedStateFromHandFilledSquares) {
   board.squares[45] = 2;
   board.squares[63] = 6;
   board.squares[56] = 4;
-  computeDerivedState();
+  computeDerivedState(board);
   expectDerivedStateMatchesSquares();
   EXPECT_EQ(board.whiteMaterial, 100 + 320 + 500);
   EXPECT_EQ(board.blackMaterial, 330 + 900);

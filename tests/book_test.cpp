@@ -17,7 +17,7 @@
 #include "board/zobrist.h"
 #include "book/book.h"
 #include "scratch_dir.h"
-#include "search/progress.h"
+#include "search/worker.h"
 #include "test_support.h"
 
 namespace {
@@ -169,7 +169,7 @@ void arrangeNextRandPercent(int wanted) {
 }
 
 // The book state is process-wide: each test starts without a book and puts
-// back what it found, as well as the rows of pvTable the book writes.
+// back what it found, as well as the rows of worker.pvTable the book writes.
 class BookTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -182,9 +182,9 @@ class BookTest : public ::testing::Test {
     bookSize = 0;
     bookMask = 0;
     bookLoaded = false;
-    savedRootMove = pvTable[1][1];
-    std::memcpy(savedEnd, pvEnd, sizeof pvEnd);
-    std::memcpy(savedCandidates, bookCandidates, sizeof bookCandidates);
+    savedRootMove = engine.bookChoice.move;
+    std::memcpy(savedEnd, worker.pvEnd, sizeof worker.pvEnd);
+    std::memcpy(savedCandidates, engine.bookChoice.candidates, sizeof engine.bookChoice.candidates);
     setInitialPosition();
   }
   void TearDown() override {
@@ -193,9 +193,9 @@ class BookTest : public ::testing::Test {
     bookSize = savedSize;
     bookMask = savedMask;
     bookLoaded = savedLoaded;
-    pvTable[1][1] = savedRootMove;
-    std::memcpy(pvEnd, savedEnd, sizeof pvEnd);
-    std::memcpy(bookCandidates, savedCandidates, sizeof bookCandidates);
+    engine.bookChoice.move = savedRootMove;
+    std::memcpy(worker.pvEnd, savedEnd, sizeof worker.pvEnd);
+    std::memcpy(engine.bookChoice.candidates, savedCandidates, sizeof engine.bookChoice.candidates);
     setInitialPosition();
   }
 
@@ -213,9 +213,9 @@ class BookTest : public ::testing::Test {
   static MoveList rootMoves(int side) {
     MoveList list;
     list.count = list.current = 0;
-    generateCaptures(1, side, list);
-    generateQuietMoves(1, side, list);
-    removeIllegalMoves(list, 1, side);
+    generateCaptures(board, 1, side, list);
+    generateQuietMoves(board, 1, side, list);
+    removeIllegalMoves(board, list, 1, side);
     return list;
   }
 
@@ -296,30 +296,30 @@ TEST_F(BookTest, DrawWalksThePublishedPercentages) {
       SCOPED_TRACE("randPercent " + std::to_string(draw.first));
       setInitialPosition();
       MoveList list = rootMoves(WHITE);
-      pvTable[1][1] = ScoredMove{0x1234, 5678};
+      engine.bookChoice.move = ScoredMove{0x1234, 5678};
       arrangeNextRandPercent(draw.first);
-      bool chosen = chooseBookMove(WHITE, list);
+      bool chosen = chooseBookMove(board, WHITE, list, engine.bookChoice);
       EXPECT_EQ(randPercent, draw.first);
 
       // The published list: falling percentages, each the move's share of the sum.
-      ASSERT_EQ(pvEnd[0], (int)c.percentages.size());
-      for (int i = 0; i < pvEnd[0]; i++) {
-        EXPECT_EQ(bookCandidates[i].score, c.percentages[i]) << "candidate " << i;
-        std::string move = squaresOf(bookCandidates[i].move);
+      ASSERT_EQ(engine.bookChoice.candidateCount, (int)c.percentages.size());
+      for (int i = 0; i < engine.bookChoice.candidateCount; i++) {
+        EXPECT_EQ(engine.bookChoice.candidates[i].score, c.percentages[i]) << "candidate " << i;
+        std::string move = squaresOf(engine.bookChoice.candidates[i].move);
         auto weight = std::find_if(c.weights.begin(), c.weights.end(),
                                    [&](const std::pair<const char*, int>& w) { return move == w.first; });
         ASSERT_NE(weight, c.weights.end()) << move << " is not in the book";
-        EXPECT_EQ(bookCandidates[i].score, (int)(weight->second * 100 / sum)) << move;
-        for (int j = 0; j < i; j++) EXPECT_NE(bookCandidates[j].move, bookCandidates[i].move);
+        EXPECT_EQ(engine.bookChoice.candidates[i].score, (int)(weight->second * 100 / sum)) << move;
+        for (int j = 0; j < i; j++) EXPECT_NE(engine.bookChoice.candidates[j].move, engine.bookChoice.candidates[i].move);
       }
       if (draw.second >= 0) {
         ASSERT_TRUE(chosen);
-        EXPECT_EQ(pvTable[1][1].move, bookCandidates[draw.second].move);
-        EXPECT_EQ(pvTable[1][1].score, bookCandidates[draw.second].score);
+        EXPECT_EQ(engine.bookChoice.move.move, engine.bookChoice.candidates[draw.second].move);
+        EXPECT_EQ(engine.bookChoice.move.score, engine.bookChoice.candidates[draw.second].score);
         EXPECT_EQ(board.bookMissCount, 0);
       } else {
         EXPECT_FALSE(chosen);
-        EXPECT_EQ(pvTable[1][1].move, 0x1234u);
+        EXPECT_EQ(engine.bookChoice.move.move, 0x1234u);
         EXPECT_EQ(board.bookMissCount, 1);
       }
     }
@@ -339,15 +339,15 @@ TEST_F(BookTest, StrongestCandidatesComeFirstInExchangeOrder) {
   installBook(records);
   MoveList offered = list;
   arrangeNextRandPercent(40);
-  ASSERT_TRUE(chooseBookMove(WHITE, offered));
-  ASSERT_EQ(pvEnd[0], 4);
+  ASSERT_TRUE(chooseBookMove(board, WHITE, offered, engine.bookChoice));
+  ASSERT_EQ(engine.bookChoice.candidateCount, 4);
   const int order[4] = {1, 3, 2, 0};
   const int percentages[4] = {33, 33, 16, 16};
   for (int i = 0; i < 4; i++) {
-    EXPECT_EQ(bookCandidates[i].move, list.moves[order[i]].move) << i;
-    EXPECT_EQ(bookCandidates[i].score, percentages[i]) << i;
+    EXPECT_EQ(engine.bookChoice.candidates[i].move, list.moves[order[i]].move) << i;
+    EXPECT_EQ(engine.bookChoice.candidates[i].score, percentages[i]) << i;
   }
-  EXPECT_EQ(pvTable[1][1].move, list.moves[3].move);  // 40 falls in the second third
+  EXPECT_EQ(engine.bookChoice.move.move, list.moves[3].move);  // 40 falls in the second third
 }
 
 TEST_F(BookTest, ChoiceIsLogged) {
@@ -355,9 +355,9 @@ TEST_F(BookTest, ChoiceIsLogged) {
   installBook({record(men.keyAfter("e2e4"), WHITE, 3), record(men.keyAfter("d2d4"), WHITE, 1)});
   MoveList list = rootMoves(WHITE);
   arrangeNextRandPercent(80);
-  ASSERT_TRUE(chooseBookMove(WHITE, list));
-  EXPECT_EQ(squaresOf(pvTable[1][1].move), "d2d4");
-  EXPECT_EQ(pvTable[1][1].score, 25);
+  ASSERT_TRUE(chooseBookMove(board, WHITE, list, engine.bookChoice));
+  EXPECT_EQ(squaresOf(engine.bookChoice.move.move), "d2d4");
+  EXPECT_EQ(engine.bookChoice.move.score, 25);
   EXPECT_EQ(readGameLog(), "randPercent = 80\n\nChoosen: 1\n\nIn book...\n");
 }
 
@@ -369,12 +369,12 @@ TEST_F(BookTest, BlackWeighsThePositionsBlackPlayedInto) {
                record(men.keyAfter("d7d5"), WHITE, 90)});
   MoveList list = rootMoves(BLACK);
   arrangeNextRandPercent(75);
-  ASSERT_TRUE(chooseBookMove(BLACK, list));
-  ASSERT_EQ(pvEnd[0], 2);
-  EXPECT_EQ(bookCandidates[0].score, 50);
-  EXPECT_EQ(bookCandidates[1].score, 50);
-  EXPECT_EQ(pvTable[1][1].move, bookCandidates[1].move);
-  std::string chosen = squaresOf(pvTable[1][1].move);
+  ASSERT_TRUE(chooseBookMove(board, BLACK, list, engine.bookChoice));
+  ASSERT_EQ(engine.bookChoice.candidateCount, 2);
+  EXPECT_EQ(engine.bookChoice.candidates[0].score, 50);
+  EXPECT_EQ(engine.bookChoice.candidates[1].score, 50);
+  EXPECT_EQ(engine.bookChoice.move.move, engine.bookChoice.candidates[1].move);
+  std::string chosen = squaresOf(engine.bookChoice.move.move);
   EXPECT_TRUE(chosen == "e7e5" || chosen == "c7c5") << chosen;
 }
 
@@ -391,13 +391,13 @@ TEST_F(BookTest, LeavingTheBookIsNoMiss) {
     SCOPED_TRACE(c.name);
     installBook(c.records);
     MoveList list = rootMoves(WHITE);
-    pvEnd[0] = 77;
+    engine.bookChoice.candidateCount = 77;
     std::srand(1);
     int first = std::rand();
     std::srand(1);
-    EXPECT_FALSE(chooseBookMove(WHITE, list));
+    EXPECT_FALSE(chooseBookMove(board, WHITE, list, engine.bookChoice));
     EXPECT_EQ(board.bookMissCount, 0);
-    EXPECT_EQ(pvEnd[0], 77);
+    EXPECT_EQ(engine.bookChoice.candidateCount, 77);
     EXPECT_EQ(std::rand(), first) << "a draw was made";
   }
 }
@@ -415,8 +415,8 @@ TEST_F(BookTest, NoPositiveShareIsAMissWithoutADraw) {
   std::srand(1);
   int first = std::rand();
   std::srand(1);
-  EXPECT_FALSE(chooseBookMove(WHITE, list));
-  EXPECT_EQ(pvEnd[0], 0);
+  EXPECT_FALSE(chooseBookMove(board, WHITE, list, engine.bookChoice));
+  EXPECT_EQ(engine.bookChoice.candidateCount, 0);
   EXPECT_EQ(board.bookMissCount, 1);
   EXPECT_EQ(std::rand(), first);
 }
@@ -430,19 +430,19 @@ TEST_F(BookTest, ThreeMissesCloseTheBookUntilTheBoardIsCleared) {
   for (int miss = 1; miss <= 3; miss++) {
     MoveList list = rootMoves(WHITE);
     arrangeNextRandPercent(99);
-    EXPECT_FALSE(chooseBookMove(WHITE, list));
+    EXPECT_FALSE(chooseBookMove(board, WHITE, list, engine.bookChoice));
     EXPECT_EQ(board.bookMissCount, miss);
   }
   MoveList list = rootMoves(WHITE);
   arrangeNextRandPercent(0);
-  EXPECT_FALSE(chooseBookMove(WHITE, list));
+  EXPECT_FALSE(chooseBookMove(board, WHITE, list, engine.bookChoice));
   EXPECT_EQ(board.bookMissCount, 3);
   EXPECT_EQ(percentOf(std::rand()), 0) << "a closed book still drew";
 
   setInitialPosition();  // a new game
   list = rootMoves(WHITE);
   arrangeNextRandPercent(0);
-  EXPECT_TRUE(chooseBookMove(WHITE, list));
+  EXPECT_TRUE(chooseBookMove(board, WHITE, list, engine.bookChoice));
 }
 
 TEST_F(BookTest, NotConsultedWithoutBookOrMoves) {
@@ -450,15 +450,15 @@ TEST_F(BookTest, NotConsultedWithoutBookOrMoves) {
   installBook({record(men.keyAfter("e2e4"), WHITE, 9)});
   MoveList list = rootMoves(WHITE);
   bookLoaded = false;
-  EXPECT_FALSE(chooseBookMove(WHITE, list));
+  EXPECT_FALSE(chooseBookMove(board, WHITE, list, engine.bookChoice));
   bookLoaded = true;
   MoveList empty;
   empty.count = empty.current = 0;
-  EXPECT_FALSE(chooseBookMove(WHITE, empty));
+  EXPECT_FALSE(chooseBookMove(board, WHITE, empty, engine.bookChoice));
   EXPECT_EQ(board.bookMissCount, 0);
   board.bookMissCount = 2;
   arrangeNextRandPercent(0);
-  EXPECT_TRUE(chooseBookMove(WHITE, list));  // two misses still leave it open
+  EXPECT_TRUE(chooseBookMove(board, WHITE, list, engine.bookChoice));  // two misses still leave it open
 }
 
 TEST_F(BookTest, LoadsBookFileLittleEndianIgnoringPaddingAndAPartialRecord) {
@@ -489,8 +489,8 @@ TEST_F(BookTest, LoadsBookFileLittleEndianIgnoringPaddingAndAPartialRecord) {
   for (Draw d : {Draw{0, "g1f3"}, Draw{75, "g1f3"}, Draw{76, "e2e4"}, Draw{99, "e2e4"}}) {
     MoveList list = rootMoves(WHITE);
     arrangeNextRandPercent(d.percent);
-    ASSERT_TRUE(chooseBookMove(WHITE, list)) << d.percent;
-    EXPECT_EQ(squaresOf(pvTable[1][1].move), d.move) << d.percent;
+    ASSERT_TRUE(chooseBookMove(board, WHITE, list, engine.bookChoice)) << d.percent;
+    EXPECT_EQ(squaresOf(engine.bookChoice.move.move), d.move) << d.percent;
   }
 }
 
@@ -534,9 +534,9 @@ TEST_F(BookTest, DamagedBooksOnlyMiss) {
       setInitialPosition();
       MoveList list = rootMoves(WHITE);
       arrangeNextRandPercent(draw);
-      if (chooseBookMove(WHITE, list)) {
+      if (chooseBookMove(board, WHITE, list, engine.bookChoice)) {
         bool legalMove = false;
-        for (int i = 0; i < legal.count; i++) legalMove |= legal.moves[i].move == pvTable[1][1].move;
+        for (int i = 0; i < legal.count; i++) legalMove |= legal.moves[i].move == engine.bookChoice.move.move;
         EXPECT_TRUE(legalMove);
       }
       EXPECT_LE(board.bookMissCount, 1);
@@ -642,15 +642,15 @@ TEST_F(BookBuildTest, WritesTheKeysAndThePositionsSeenMoreThanFiveTimes) {
 
   // Some other game in progress, which the build must give back untouched.
   setPosition("r3k2r/ppp2ppp/2n5/3pp3/4P3/2N2N2/PPP2PPP/R3K2R w KQkq d6 0 9");
-  makeMove(1, ScoredMove{makeMoveWord(45, 28, KNIGHT, PAWN), 0}, WHITE);
+  makeMove(board, 1, ScoredMove{makeMoveWord(45, 28, KNIGHT, PAWN), 0}, WHITE);
   board.bookMissCount = 2;
-  static Board before;
-  std::memcpy(&before, &board, sizeof(Board));
+  static Position before;
+  std::memcpy(&before, &board, sizeof(Position));
 
   BuildOutput output = build(source);
   EXPECT_EQ(output.err, "");
   EXPECT_EQ(output.out, "Allocating memory...\n" + std::string(13, '.'));
-  EXPECT_EQ(std::memcmp(&before, &board, sizeof(Board)), 0) << "the game in progress changed";
+  EXPECT_EQ(std::memcmp(&before, &board, sizeof(Position)), 0) << "the game in progress changed";
   EXPECT_FALSE(bookLoaded);  // a build does not switch the book on
 
   EXPECT_EQ(readFile("bookc.bin"), keyFileBytes());
@@ -803,8 +803,8 @@ TEST_F(BookBuildTest, MissingSourceChangesNothing) {
   writeFile("book.bin", "old book");
   writeFile("bookc.bin", "old keys");
   setPosition(AFTER_E4);
-  static Board before;
-  std::memcpy(&before, &board, sizeof(Board));
+  static Position before;
+  std::memcpy(&before, &board, sizeof(Position));
 
   StreamCapture out(1), err(2);
   createBook("no-such-games.txt");
@@ -816,7 +816,7 @@ TEST_F(BookBuildTest, MissingSourceChangesNothing) {
   EXPECT_EQ(bookWeight(men.keyAfter("e2e4"), WHITE), 9);
   EXPECT_EQ(readFile("book.bin"), "old book");
   EXPECT_EQ(readFile("bookc.bin"), "old keys");
-  EXPECT_EQ(std::memcmp(&before, &board, sizeof(Board)), 0);
+  EXPECT_EQ(std::memcmp(&before, &board, sizeof(Position)), 0);
 }
 
 }  // namespace

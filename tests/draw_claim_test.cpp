@@ -7,6 +7,7 @@
 
 #include "board/board.h"
 #include "driver/engine.h"
+#include "driver/startup.h"
 #include "driver/input.h"
 #include "driver/settings.h"
 #include "scratch_dir.h"

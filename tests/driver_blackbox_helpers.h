@@ -38,6 +38,15 @@ inline BlackBoxResult runZerdoIn(const BlackBoxDir& dir, const std::string& inpu
   return runProgram(dir, ZERDO_BINARY, args, input);
 }
 
+// A book in dir of the one game played six times, so that each of its
+// positions is counted often enough to be kept; true when it was built.
+inline bool buildBookOf(BlackBoxDir& dir, const std::string& game) {
+  std::string games;
+  for (int i = 0; i < 6; i++) games += "[]\n" + game + "\n";
+  dir.write("games.txt", games);
+  return runZerdoIn(dir, "xboard\ncreatebook games.txt\nquit\n").exitedWith(0);
+}
+
 // Standard output after the start-up lines (banner, two lines, empty line,
 // table lines of the last "-h").
 inline std::string afterStartup(const std::string& out) {

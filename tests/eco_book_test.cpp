@@ -111,8 +111,8 @@ std::string expectedBook(const std::string& keyFile, const std::vector<std::vect
     int side = 1;
     for (size_t ply = 0; ply < game.size(); ply++) {
       ScoredMove move;
-      if (!parseAlgebraicMove(game[ply].c_str(), (int)ply, side, move)) break;
-      makeMove((int)ply, move, side);
+      if (!parseAlgebraicMove(board, game[ply].c_str(), (int)ply, side, move)) break;
+      makeMove(board, (int)ply, move, side);
       auto found = counts.find(board.hashKey);
       if (found == counts.end()) counts[board.hashKey] = {side, 1};
       else if (found->second.first == side) found->second.second++;

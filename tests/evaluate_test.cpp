@@ -15,14 +15,18 @@
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "eval/evaluate.h"
-#include "search/progress.h"
+#include "search/search.h"
+#include "search/worker.h"
 #include "test_support.h"
 
 namespace {
 
+// The pawn entry of the position set up last.
+const PawnEntry& latestPawns() { return pawnEntry(worker.pawnCache, board.whitePawns, board.blackPawns); }
+
 int32_t evaluateFen(const std::string& fen) {
-  int side = setPosition(fen);
-  return evaluate(1, side, -INFINITE_SCORE, INFINITE_SCORE);
+  setPosition(fen);
+  return evaluate(board, worker.pawnCache);
 }
 
 // Ranks mirrored, colours swapped: the same position seen from the other side.
@@ -46,11 +50,11 @@ std::string mirrorFen(const std::string& fen) {
   return mirrored + (side == "w" ? " b " : " w ") + mirroredCastle + " " + ep + " " + halfmove + " " + fullmove;
 }
 
-void loadSquares(const int8_t* squares) { setUpFromSquares(squares); }
+void loadSquares(const int8_t* squares) { setUpFromSquares(board, squares); }
 
 int32_t evaluateSquares(const int8_t* squares) {
   loadSquares(squares);
-  return evaluate(1, 1, -INFINITE_SCORE, INFINITE_SCORE);
+  return evaluate(board, worker.pawnCache);
 }
 
 int32_t evaluateMirroredSquares(const int8_t* squares) {
@@ -61,14 +65,14 @@ int32_t evaluateMirroredSquares(const int8_t* squares) {
 
 // True when the king-side bishop term (no bishop, king on f-h) would apply to
 // one colour but not to its mirror image: White's asks for any g-pawn,
-// Black's for its rearmost g-pawn on g6. Reads the summary of the last call.
+// Black's for its rearmost g-pawn on g6. Reads the summary of the pawns set up last.
 bool kingSideBishopTermDiffers() {
   bool whiteCase = fileOf(board.whiteKingSquare) >= 5 && board.whiteTypeCount[BISHOP - 1] == 0 &&
                    board.blackMaterial - 100 * board.blackTypeCount[PAWN - 1] > 1400 &&
-                   whiteRearPawnRow[7] != 0 && whiteRearPawnRow[7] != 5;
+                   latestPawns().whiteRearRow[7] != 0 && latestPawns().whiteRearRow[7] != 5;
   bool blackCase = fileOf(board.blackKingSquare) >= 5 && board.blackTypeCount[BISHOP - 1] == 0 &&
                    board.whiteMaterial - 100 * board.whiteTypeCount[PAWN - 1] > 1400 &&
-                   blackRearPawnRow[7] != 7 && blackRearPawnRow[7] != 2;
+                   latestPawns().blackRearRow[7] != 7 && latestPawns().blackRearRow[7] != 2;
   return whiteCase || blackCase;
 }
 
@@ -82,23 +86,32 @@ struct EvalCase {
 
 TEST(Evaluate, InitialPositionIsZero) {
   setInitialPosition();
-  EXPECT_EQ(evaluate(1, WHITE, -INFINITE_SCORE, INFINITE_SCORE), 0);
+  EXPECT_EQ(evaluate(board, worker.pawnCache), 0);
 }
 
-TEST(Evaluate, CountsOneNodeAndOneEvaluationPerCall) {
+// The evaluation counts nothing; the search counts each of its evaluations
+// as one node and one evaluation.
+TEST(Evaluate, TheSearchCountsOneNodeAndOneEvaluationPerCall) {
   setInitialPosition();
-  int32_t nodes = nodeCount, evaluations = evaluationCount;
-  evaluate(3, BLACK, -50, 50);
-  evaluate(7, WHITE, 10, 11);
-  EXPECT_EQ(nodeCount - nodes, 2);
-  EXPECT_EQ(evaluationCount - evaluations, 2);
+  int64_t nodes = worker.nodeCount;
+  int32_t evaluations = worker.evaluationCount;
+  int32_t score = evaluate(board, worker.pawnCache);
+  EXPECT_EQ(worker.nodeCount, nodes);
+  EXPECT_EQ(worker.evaluationCount, evaluations);
+  EXPECT_EQ(evaluateNode(worker), score);
+  evaluateNode(worker);
+  EXPECT_EQ(worker.nodeCount - nodes, 2);
+  EXPECT_EQ(worker.evaluationCount - evaluations, 2);
 }
 
-TEST(Evaluate, ArgumentsDoNotChangeTheScore) {
+// The pawn cache only saves work: an empty cache, a miss and a hit score alike.
+TEST(Evaluate, ThePawnCacheDoesNotChangeTheScore) {
   setPosition("r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4");
-  int32_t reference = evaluate(1, WHITE, -INFINITE_SCORE, INFINITE_SCORE);
-  EXPECT_EQ(evaluate(9, BLACK, -3, 4), reference);
-  EXPECT_EQ(evaluate(0, WHITE, 500, 501), reference);
+  int32_t reference = evaluate(board, worker.pawnCache);
+  static PawnCache cold;
+  clearPawnCache(cold);
+  EXPECT_EQ(evaluate(board, cold), reference);
+  EXPECT_EQ(evaluate(board, cold), reference);
 }
 
 // Totals worked out term by term: material, steps 2-4 (pawn ending, trading
@@ -169,8 +182,8 @@ TEST(Evaluate, PawnFileSummaryKeepsRearmostPawnsAndSentinels) {
   const int32_t white[10] = {0, 5, 0, 0, 0, 6, 0, 0, 0, 0};
   const int32_t black[10] = {7, 7, 7, 7, 7, 1, 7, 7, 7, 7};
   for (int i = 0; i < 10; i++) {
-    EXPECT_EQ(whiteRearPawnRow[i], white[i]) << "index " << i;
-    EXPECT_EQ(blackRearPawnRow[i], black[i]) << "index " << i;
+    EXPECT_EQ(latestPawns().whiteRearRow[i], white[i]) << "index " << i;
+    EXPECT_EQ(latestPawns().blackRearRow[i], black[i]) << "index " << i;
   }
 }
 
@@ -187,7 +200,7 @@ TEST(KingSafety, WhiteKingSideShelterAndScaling) {
   };
   for (const EvalCase& c : cases) {
     evaluateFen(c.fen);
-    EXPECT_EQ(whiteKingSafety(), c.expected) << c.what << ": " << c.fen;
+    EXPECT_EQ(whiteKingSafety(board, latestPawns()), c.expected) << c.what << ": " << c.fen;
   }
 }
 
@@ -195,9 +208,9 @@ TEST(KingSafety, QueenSideB3TermNeedsNoBishop) {
   // c1 20, shelter a 0, b (own b3, enemy b7) -10, c 0: v = 10, or -10 with the
   // b3 term; x 4000 / 3100 truncates to 12 and -12.
   evaluateFen("rnbqkbnr/pppppppp/8/8/8/1P6/P1P5/2K5 w kq - 0 1");
-  EXPECT_EQ(whiteKingSafety(), -12);
+  EXPECT_EQ(whiteKingSafety(board, latestPawns()), -12);
   evaluateFen("rnbqkbnr/pppppppp/8/8/8/1P6/P1P5/2K2B2 w kq - 0 1");
-  EXPECT_EQ(whiteKingSafety(), 12);
+  EXPECT_EQ(whiteKingSafety(board, latestPawns()), 12);
 }
 
 TEST(KingSafety, CentralKingOnOpenFiles) {
@@ -205,7 +218,7 @@ TEST(KingSafety, CentralKingOnOpenFiles) {
   // exactly 3100, so the scaled value is the raw one.
   evaluateFen("rnbqkbn1/pp3pp1/8/8/8/8/PP3PPP/3K4 w - - 0 1");
   EXPECT_EQ(board.blackMaterial, 3100);
-  EXPECT_EQ(whiteKingSafety(), -50);
+  EXPECT_EQ(whiteKingSafety(board, latestPawns()), -50);
 }
 
 TEST(KingSafety, ShelterTableForBothColours) {
@@ -214,17 +227,17 @@ TEST(KingSafety, ShelterTableForBothColours) {
   evaluateFen("4k3/5p1p/3p2pP/1p1P1P2/P1P5/1Pp1P3/6P1/4K3 w - - 0 1");
   // a: own a4 (beyond), enemy none -35. b: own b3, enemy b5 (elsewhere) -10.
   // c: own c4 (beyond), enemy c3 -30. d: own d5 (beyond), enemy d6 (elsewhere) -20.
-  EXPECT_EQ(whiteShelter(1), -35);
-  EXPECT_EQ(whiteShelter(2), -10);
-  EXPECT_EQ(whiteShelter(3), -30);
-  EXPECT_EQ(whiteShelter(4), -20);
+  EXPECT_EQ(whiteShelter(latestPawns(), 1), -35);
+  EXPECT_EQ(whiteShelter(latestPawns(), 2), -10);
+  EXPECT_EQ(whiteShelter(latestPawns(), 3), -30);
+  EXPECT_EQ(whiteShelter(latestPawns(), 4), -20);
   // e: none against e3 (3rd rank from Black's side is rank 6, so elsewhere) -25.
   // f: own f7, enemy f5 (4th rank from Black) -5. g: own g6, enemy g2 -10.
   // h: own h7, enemy h6 (3rd rank from Black) -10.
-  EXPECT_EQ(blackShelter(5), -25);
-  EXPECT_EQ(blackShelter(6), -5);
-  EXPECT_EQ(blackShelter(7), -10);
-  EXPECT_EQ(blackShelter(8), -10);
+  EXPECT_EQ(blackShelter(latestPawns(), 5), -25);
+  EXPECT_EQ(blackShelter(latestPawns(), 6), -5);
+  EXPECT_EQ(blackShelter(latestPawns(), 7), -10);
+  EXPECT_EQ(blackShelter(latestPawns(), 8), -10);
 }
 
 // Every term mirrors exactly, so the colour-flipped position scores the
@@ -279,9 +292,9 @@ TEST(Evaluate, KingSideBishopTermIsAsymmetric) {
   };
   for (const AsymmetricCase& c : cases) {
     int32_t score = evaluateFen(c.fen);
-    EXPECT_EQ(whiteKingSafety(), c.whiteSafety) << c.fen;
+    EXPECT_EQ(whiteKingSafety(board, latestPawns()), c.whiteSafety) << c.fen;
     int32_t mirroredScore = evaluateFen(mirrorFen(c.fen));
-    EXPECT_EQ(blackKingSafety(), c.mirroredBlackSafety) << c.fen;
+    EXPECT_EQ(blackKingSafety(board, latestPawns()), c.mirroredBlackSafety) << c.fen;
     EXPECT_EQ(score + mirroredScore, c.whiteSafety - c.mirroredBlackSafety) << c.fen;
   }
 }
@@ -304,13 +317,13 @@ TEST(Evaluate, PlayedPositionsMatchFreshAndMirroredBoards) {
     for (int ply = 1; ply < 50; ply++) {
       MoveList list;
       list.count = 0;
-      generateCaptures(ply, side, list);
-      generateQuietMoves(ply, side, list);
-      removeIllegalMoves(list, ply, side);
+      generateCaptures(board, ply, side, list);
+      generateQuietMoves(board, ply, side, list);
+      removeIllegalMoves(board, list, ply, side);
       if (list.count == 0) break;
-      makeMove(ply, list.moves[random() % list.count], side);
+      makeMove(board, ply, list.moves[random() % list.count], side);
       side = 1 - side;
-      playedScores.push_back(evaluate(ply, side, -INFINITE_SCORE, INFINITE_SCORE));
+      playedScores.push_back(evaluate(board, worker.pawnCache));
       positions.emplace_back(board.squares, board.squares + 64);
     }
   }

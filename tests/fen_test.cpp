@@ -8,13 +8,13 @@
 
 namespace {
 
-bool boardsEqual(const Board& a, const Board& b) { return std::memcmp(&a, &b, sizeof(Board)) == 0; }
+bool boardsEqual(const Position& a, const Position& b) { return std::memcmp(&a, &b, sizeof(Position)) == 0; }
 
 TEST(FenTest, ClocksRightsAndTargetAreRead) {
   ensureEngineReady();
   int side = 1, fullMoves = 0;
   const char* error = "";
-  ASSERT_TRUE(setUpFen("r3k2r/8/8/3pP3/8/8/8/R3K2R w Kq d6 37 61", side, error, &fullMoves)) << error;
+  ASSERT_TRUE(setUpFen(board, "r3k2r/8/8/3pP3/8/8/8/R3K2R w Kq d6 37 61", side, error, &fullMoves)) << error;
   EXPECT_EQ(side, 1);
   EXPECT_EQ(fullMoves, 61);
   EXPECT_EQ(board.halfmoveClock, 37);
@@ -59,12 +59,12 @@ TEST(FenTest, RefusedRecordsLeaveTheBoardAsItWas) {
   };
   setPosition("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 3 9");
   ScoredMove move = {makeMoveWord(squareOf(0, 1), squareOf(0, 2), ROOK), 0};
-  makeMove(1, move, WHITE);  // some history too
-  Board before = board;
+  makeMove(board, 1, move, WHITE);  // some history too
+  Position before = board;
   for (const char* fen : refused) {
     int side = 0;
     const char* error = "";
-    bool ok = setUpFen(fen, side, error);
+    bool ok = setUpFen(board, fen, side, error);
     EXPECT_FALSE(ok) << fen;
     EXPECT_STRNE(error, "") << fen;
     EXPECT_EQ(side, 0) << fen;

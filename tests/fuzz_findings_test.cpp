@@ -11,11 +11,12 @@
 #include "board/board.h"
 #include "book/book.h"
 #include "driver/engine.h"
+#include "driver/startup.h"
 #include "driver/input.h"
 #include "driver/settings.h"
 #include "eval/evaluate.h"
 #include "scratch_dir.h"
-#include "search/progress.h"
+#include "search/worker.h"
 #include "search/tt.h"
 #include "session_fixture.h"
 #include "test_support.h"
@@ -25,7 +26,7 @@ namespace {
 // Men on the board by square text ("Ke1"), capital letters White.
 void placeMen(std::initializer_list<const char*> men) {
   ensureEngineReady();
-  clearBoard();
+  clearBoard(board);
   for (const char* man : men) {
     static const char letters[] = "PNBRQK";
     char letter = man[0];
@@ -33,14 +34,14 @@ void placeMen(std::initializer_list<const char*> men) {
     int type = (int)(std::strchr(letters, white ? letter : letter - 'a' + 'A') - letters) + 1;
     board.squares[squareOf(man[1] - 'a', man[2] - '0')] = (int8_t)(white ? type : -type);
   }
-  computeDerivedState();
+  computeDerivedState(board);
 }
 
 int evaluateMirrored() {
   int8_t mirrored[64];
   for (int s = 0; s < 64; s++) mirrored[s ^ 56] = (int8_t)-board.squares[s];
-  setUpFromSquares(mirrored);
-  return evaluate(1, 1, -INFINITE_SCORE, INFINITE_SCORE);
+  setUpFromSquares(board, mirrored);
+  return evaluate(board, worker.pawnCache);
 }
 
 // Edit mode can put nine or ten pawns beside a bishop pair; the pair's
@@ -55,7 +56,7 @@ TEST(FuzzFindings, BishopPairWithMoreThanEightPawns) {
   };
   for (const Case& c : cases) {
     placeMen(c.men);
-    int score = evaluate(1, 1, -INFINITE_SCORE, INFINITE_SCORE);
+    int score = evaluate(board, worker.pawnCache);
     EXPECT_EQ(score, -evaluateMirrored());
   }
 }
@@ -91,7 +92,7 @@ TEST(FuzzFindings, BookSourceEndsAtItsFirstNulByte) {
 
 using FuzzFindingsSession = InProcessSession;
 
-bool sameMen(const Board& a, const Board& b) {
+bool sameMen(const Position& a, const Position& b) {
   return !std::memcmp(a.squares, b.squares, sizeof a.squares) && a.hashKey == b.hashKey &&
          a.whiteOccupied == b.whiteOccupied && a.blackOccupied == b.blackOccupied &&
          a.whitePawns == b.whitePawns && a.blackPawns == b.blackPawns && a.occupied == b.occupied &&
@@ -111,7 +112,7 @@ TEST_F(FuzzFindingsSession, UndoAfterSideSwitchTakesBackTheMoverMove) {
       {"xboard\nforce\ne2e4\ne7e5\nundo\nundo\n", 1},  // no switch: as ever
       {"xboard\nforce\ne2e4\nwhite\nd2d4\nremove\n", 1},
   };
-  static Board initial;
+  static Position initial;
   setInitialPosition();
   initial = board;
   for (const Case& c : cases) {
@@ -120,7 +121,7 @@ TEST_F(FuzzFindingsSession, UndoAfterSideSwitchTakesBackTheMoverMove) {
     run(c.tokens);
     EXPECT_TRUE(sameMen(board, initial)) << c.tokens;
     EXPECT_EQ(board.gamePly, 0) << c.tokens;
-    EXPECT_EQ(sideToMove, c.sideAfter) << c.tokens;
+    EXPECT_EQ(engine.game.sideToMove, c.sideAfter) << c.tokens;
   }
 }
 
@@ -147,7 +148,7 @@ TEST_F(FuzzFindingsSession, NoMoveFromAnUnplayablePosition) {
     setInitialPosition();
     resetEngineState();
     run(std::string("xboard\n") + c.setup);
-    static Board before;
+    static Position before;
     before = board;
     std::string out = run(std::string(c.token) + "\n");
     EXPECT_NE(out.find(std::string(c.reply) + "\n"), std::string::npos) << c.setup << out;

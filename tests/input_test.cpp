@@ -14,7 +14,7 @@
 #include "driver/settings.h"
 #include "scratch_dir.h"
 #include "search/limits.h"
-#include "search/progress.h"
+#include "search/worker.h"
 #include "search/root.h"
 #include "search/timeman.h"
 #include "search/tt.h"
@@ -198,13 +198,13 @@ TEST(InputPipe, ClosedDescriptorCountsAsPending) {
 // after each interruption that let it go on.
 std::string searchEvents;
 
-bool (*classicContinue)(int);
+bool (*classicContinue)(const SearchWorker&, int);
 
-void recordRootMove(int, int, int) { searchEvents += "root\n"; }
-void recordNothing(int) {}
-void recordNoMove(int, const char*) {}
-bool recordContinue(int depth) {
-  bool goOn = classicContinue(depth);
+void recordRootMove(const SearchWorker&, int, int, int) { searchEvents += "root\n"; }
+void recordNothing(const SearchWorker&, int) {}
+void recordNoMove(const SearchWorker&, int, ScoredMove) {}
+bool recordContinue(const SearchWorker& w, int depth) {
+  bool goOn = classicContinue(w, depth);
   if (goOn) searchEvents += "status\n";
   return goOn;
 }
@@ -220,15 +220,15 @@ class InterruptedSearchTest : public ::testing::Test {
     resetEngineState();
     savedBook = bookLoaded;
     bookLoaded = false;
-    classicContinue = searchHooks.continueAfterInterruption;
-    searchHooks.continueAfterInterruption = recordContinue;
-    searchHooks.rootMoveStarted = recordRootMove;
-    searchHooks.newBestLine = recordNothing;
-    searchHooks.failHigh = recordNoMove;
-    searchHooks.failLow = recordNoMove;
-    searchLimits.infinite = true;
-    searchLimits.allottedTime = NO_TIME_LIMIT;
-    searchLimits.depthLimit = 7;  // far beyond the two polls the input needs
+    classicContinue = worker.hooks.continueAfterInterruption;
+    worker.hooks.continueAfterInterruption = recordContinue;
+    worker.hooks.rootMoveStarted = recordRootMove;
+    worker.hooks.newBestLine = recordNothing;
+    worker.hooks.failHigh = recordNoMove;
+    worker.hooks.failLow = recordNoMove;
+    worker.limits.infinite = true;
+    worker.limits.allottedTime = NO_TIME_LIMIT;
+    worker.limits.depthLimit = 7;  // far beyond the two polls the input needs
     searchEvents.clear();
   }
   void TearDown() override {
@@ -237,7 +237,8 @@ class InterruptedSearchTest : public ::testing::Test {
     inputUseText(nullptr, 0);
   }
   void runThink() {
-    think(1);
+    static SearchResult result;
+    engineThink(1, result);
     log = readGameLog();
   }
   // The "." status line: depth, score, centiseconds, nodes and the variation.
@@ -256,7 +257,7 @@ class InterruptedSearchTest : public ::testing::Test {
     std::istringstream fields(statusLine);
     int depth = 0, score = 0, centiseconds = 0, nodes = 0;
     fields >> depth >> score >> centiseconds >> nodes;
-    EXPECT_GE(nodeCount, nodes + 100) << statusLine;
+    EXPECT_GE(worker.nodeCount, nodes + 100) << statusLine;
   }
   ScratchDir scratch;
   bool savedBook = false;
@@ -270,7 +271,7 @@ TEST_F(InterruptedSearchTest, DotPrintsStatusAndGoesOnOtherInputStopsAndIsLeft) 
   expectStatusLineThenMoreSearch();
   EXPECT_NE(log.find("Interrompu pour: q\n"), std::string::npos) << log;
   EXPECT_NE(log.find("Abort est a true\n"), std::string::npos) << log;
-  EXPECT_LT(searchDepth, 6);
+  EXPECT_LT(worker.searchDepth, 6);
   EXPECT_EQ(token(), "quit");
 }
 
@@ -280,7 +281,7 @@ TEST_F(InterruptedSearchTest, CommandReadAheadWithTheDotStopsTheSearch) {
   runThink();
   expectStatusLineThenMoreSearch();
   EXPECT_NE(log.find("Interrompu pour: q\n"), std::string::npos) << log;
-  EXPECT_LT(searchDepth, 6);
+  EXPECT_LT(worker.searchDepth, 6);
   EXPECT_EQ(token(), "quit");
   EXPECT_FALSE(inputPending());
 }
@@ -291,7 +292,7 @@ TEST_F(InterruptedSearchTest, InputBeforeTheSearchStopsItAtTheFirstPoll) {
   runThink();
   EXPECT_EQ(log.find("Interrompu pour: .\n"), std::string::npos) << log;
   EXPECT_NE(log.find("Interrompu pour: f\n"), std::string::npos) << log;
-  EXPECT_LT(searchDepth, 6);
+  EXPECT_LT(worker.searchDepth, 6);
   EXPECT_EQ(token(), "force");
   EXPECT_EQ(token(), "<eof>");
 }

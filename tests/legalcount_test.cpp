@@ -15,20 +15,20 @@ namespace {
 
 // Compares at every node down to depth; returns the nodes compared.
 long compareTree(int depth, int ply, int side, const std::string& fen) {
-  MoveList& list = board.moveLists[ply];
+  MoveList& list = worker.moveLists[ply];
   list.count = 0;
-  generateCaptures(ply, side, list);
-  generateQuietMoves(ply, side, list);
+  generateCaptures(board, ply, side, list);
+  generateQuietMoves(board, ply, side, list);
   MoveList legal = list;
-  removeIllegalMoves(legal, ply, side);
-  EXPECT_EQ(countLegalMoves(ply, side), legal.count) << fen << " at ply " << ply;
+  removeIllegalMoves(board, legal, ply, side);
+  EXPECT_EQ(countLegalMoves(board, ply, side), legal.count) << fen << " at ply " << ply;
   long nodes = 1;
   if (depth == 0) return nodes;
   for (int i = 0; i < legal.count; i++) {
     ScoredMove m = legal.moves[i];
-    makeMove(ply, m, side);
+    makeMove(board, ply, m, side);
     nodes += compareTree(depth - 1, ply + 1, 1 - side, fen);
-    unmakeMove(ply, m, side);
+    unmakeMove(board, ply, m, side);
   }
   return nodes;
 }

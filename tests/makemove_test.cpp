@@ -16,19 +16,19 @@
 namespace {
 
 // Empty when the two boards are equal byte for byte, else the offset of the
-// first difference within Board.
-std::string firstDifference(const Board& a, const Board& b) {
-  if (std::memcmp(&a, &b, sizeof(Board)) == 0) return "";
+// first difference within Position.
+std::string firstDifference(const Position& a, const Position& b) {
+  if (std::memcmp(&a, &b, sizeof(Position)) == 0) return "";
   const unsigned char* pa = reinterpret_cast<const unsigned char*>(&a);
   const unsigned char* pb = reinterpret_cast<const unsigned char*>(&b);
   size_t at = 0;
   while (pa[at] == pb[at]) at++;
-  return "Board byte " + std::to_string(at) + " of " + std::to_string(sizeof(Board));
+  return "Position byte " + std::to_string(at) + " of " + std::to_string(sizeof(Position));
 }
 
 // The pair may leave behind the en-passant slot it wrote and the history
 // entries at gamePly and above; everything else must come back.
-void forgiveScratch(Board& expected, int gamePly, int fromSlot, int toSlot) {
+void forgiveScratch(Position& expected, int gamePly, int fromSlot, int toSlot) {
   for (int p = fromSlot; p <= toSlot && p < MAX_PLY; p++) {
     expected.whiteEpSquare[p] = board.whiteEpSquare[p];
     expected.blackEpSquare[p] = board.blackEpSquare[p];
@@ -49,49 +49,49 @@ std::string describe(Move m) {
   return text;
 }
 
-Board before, expected;
+Position before, expected;
 MoveList moves;
 
 // Only the mover's slot of ply + 1 may change; the other colour's must not.
-void forgiveMoverSlot(Board& e, int ply, int side) {
+void forgiveMoverSlot(Position& e, int ply, int side) {
   if (side)
     e.whiteEpSquare[ply + 1] = board.whiteEpSquare[ply + 1];
   else
     e.blackEpSquare[ply + 1] = board.blackEpSquare[ply + 1];
 }
 
-// Every move of the list, made and unmade at ply, leaves the Board as it was.
+// Every move of the list, made and unmade at ply, leaves the Position as it was.
 void expectRoundTrips(const MoveList& list, int ply, int side) {
-  std::memcpy(&before, &board, sizeof(Board));
+  std::memcpy(&before, &board, sizeof(Position));
   for (int i = 0; i < list.count; i++) {
     ScoredMove m = list.moves[i];
-    makeMove(ply, m, side);
-    unmakeMove(ply, m, side);
-    std::memcpy(&expected, &before, sizeof(Board));
+    makeMove(board, ply, m, side);
+    unmakeMove(board, ply, m, side);
+    std::memcpy(&expected, &before, sizeof(Position));
     forgiveMoverSlot(expected, ply, side);
     forgiveScratch(expected, before.gamePly, MAX_PLY, MAX_PLY);
     std::string diff = firstDifference(expected, board);
     EXPECT_EQ(diff, "") << describe(m.move) << (side ? " by White" : " by Black");
-    if (!diff.empty()) std::memcpy(&board, &before, sizeof(Board));
+    if (!diff.empty()) std::memcpy(&board, &before, sizeof(Position));
   }
 }
 
 // Rebuilding the derived state from the piece array changes nothing.
 ::testing::AssertionResult derivedStateMatchesRecomputation() {
-  static Board saved;
-  std::memcpy(&saved, &board, sizeof(Board));
-  clearDerivedState();
-  computeDerivedState();
+  static Position saved;
+  std::memcpy(&saved, &board, sizeof(Position));
+  clearDerivedState(board);
+  computeDerivedState(board);
   std::string diff = firstDifference(saved, board);
-  std::memcpy(&board, &saved, sizeof(Board));
+  std::memcpy(&board, &saved, sizeof(Position));
   if (diff.empty()) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << "incremental state differs in " << diff;
 }
 
 void generateAll(int ply, int side, MoveList& list) {
   list.count = 0;
-  generateCaptures(ply, side, list);
-  generateQuietMoves(ply, side, list);
+  generateCaptures(board, ply, side, list);
+  generateQuietMoves(board, ply, side, list);
 }
 
 enum Kind {
@@ -162,13 +162,13 @@ TEST(MakeMoveTest, RoundTripAtTheLastPlyAndAfterGameMoves) {
 TEST(MakeMoveTest, CapturingAKingRoundTrips) {
   // Only an illegal position offers this; the pair must still undo itself.
   ensureEngineReady();
-  clearBoard();
+  clearBoard(board);
   board.squares[4] = -6;
   board.squares[36] = 4;
   board.squares[13] = 1;
   board.squares[60] = 6;
   board.squares[52] = -2;
-  computeDerivedState();
+  computeDerivedState(board);
   generateAll(1, WHITE, moves);
   bool found = false;
   for (int i = 0; i < moves.count; i++) found |= moveCaptured(moves.moves[i].move) == KING;
@@ -185,19 +185,19 @@ TEST(MakeMoveTest, KeyAndDerivedStateFollowRandomGames) {
       "n1n5/PPPk4/8/8/8/8/4Kppp/5N1N b - - 0 1",
   };
   std::mt19937 random(12345);
-  static Board start;
+  static Position start;
   int special = 0;
   for (const char* fen : fens) {
     for (int game = 0; game < 8; game++) {
       SCOPED_TRACE(testing::Message() << fen << " game " << game);
       int side = setPosition(fen);
-      std::memcpy(&start, &board, sizeof(Board));
+      std::memcpy(&start, &board, sizeof(Position));
       ScoredMove played[48];
       int sides[48];
       int count = 0;
       for (int ply = 1; ply <= 44; ply++) {
         generateAll(ply, side, moves);
-        removeIllegalMoves(moves, ply, side);
+        removeIllegalMoves(board, moves, ply, side);
         if (moves.count == 0) break;
         if (ply % 15 == 0) expectRoundTrips(moves, ply, side);
         // Lean toward the rare kinds so that every game meets some.
@@ -209,14 +209,14 @@ TEST(MakeMoveTest, KeyAndDerivedStateFollowRandomGames) {
           }
         ScoredMove m = moves.moves[pick];
         special += moveCastle(m.move) || moveEnPassant(m.move) || movePromotion(m.move);
-        makeMove(ply, m, side);
+        makeMove(board, ply, m, side);
         played[count] = m;
         sides[count++] = side;
         ASSERT_TRUE(derivedStateMatchesRecomputation()) << "after " << describe(m.move);
         side = 1 - side;
       }
-      for (int i = count - 1; i >= 0; i--) unmakeMove(i + 1, played[i], sides[i]);
-      std::memcpy(&expected, &start, sizeof(Board));
+      for (int i = count - 1; i >= 0; i--) unmakeMove(board, i + 1, played[i], sides[i]);
+      std::memcpy(&expected, &start, sizeof(Position));
       forgiveScratch(expected, start.gamePly, 2, count + 1);
       EXPECT_EQ(firstDifference(expected, board), "");
     }
@@ -230,7 +230,7 @@ TEST(MakeMoveTest, PawnDoubleStepE2E4) {
   board.whiteEpSquare[2] = 12;
   uint64_t oldKey = board.hashKey;
   ScoredMove m{makeMoveWord(52, 36, PAWN), 77};
-  makeMove(1, m, WHITE);
+  makeMove(board, 1, m, WHITE);
   EXPECT_EQ(board.whiteEpSquare[2], 44);
   EXPECT_EQ(board.halfmoveClock, 0);
   EXPECT_EQ(board.hashKey, oldKey ^ zobrist[0][0][52] ^ zobrist[0][0][36]);
@@ -247,11 +247,11 @@ TEST(MakeMoveTest, PawnDoubleStepE2E4) {
 
   // A single step and a piece move clear their side's slot of the next ply.
   board.blackEpSquare[3] = 30;
-  makeMove(2, sm(12, 20, PAWN), BLACK);
+  makeMove(board, 2, sm(12, 20, PAWN), BLACK);
   EXPECT_EQ(board.blackEpSquare[3], -1);
   EXPECT_EQ(board.whiteEpSquare[2], 44);
   board.whiteEpSquare[4] = 33;
-  makeMove(3, sm(62, 45, KNIGHT), WHITE);
+  makeMove(board, 3, sm(62, 45, KNIGHT), WHITE);
   EXPECT_EQ(board.whiteEpSquare[4], -1);
   EXPECT_EQ(board.halfmoveClock, 1);
 }
@@ -269,7 +269,7 @@ TEST(MakeMoveTest, Castling) {
     SCOPED_TRACE(testing::Message() << c.kingFrom << "-" << c.kingTo);
     setPosition("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1");
     int sign = c.side ? 1 : -1;
-    makeMove(1, sm(c.kingFrom, c.kingTo, KING, 0, 1), c.side);
+    makeMove(board, 1, sm(c.kingFrom, c.kingTo, KING, 0, 1), c.side);
     EXPECT_EQ(board.squares[c.kingTo], sign * KING);
     EXPECT_EQ(board.squares[c.rookTo], sign * ROOK);
     EXPECT_EQ(board.squares[c.kingFrom], 0);
@@ -281,7 +281,7 @@ TEST(MakeMoveTest, Castling) {
     EXPECT_FALSE(rooks & squareBit[c.rookFrom]);
     EXPECT_EQ(board.halfmoveClock, 1);
     EXPECT_TRUE(derivedStateMatchesRecomputation());
-    unmakeMove(1, sm(c.kingFrom, c.kingTo, KING, 0, 1), c.side);
+    unmakeMove(board, 1, sm(c.kingFrom, c.kingTo, KING, 0, 1), c.side);
     EXPECT_EQ(board.castleFlags, 0);
     EXPECT_EQ(board.squares[c.rookFrom], sign * ROOK);
   }
@@ -303,10 +303,10 @@ TEST(MakeMoveTest, CastlingRightsLostByRookAndKingMoves) {
   for (const Case& c : cases) {
     SCOPED_TRACE(describe(c.move.move));
     setPosition("r3k2r/8/8/8/3r4/8/8/R2RK2R w KQkq - 0 1");
-    makeMove(1, c.move, c.side);
+    makeMove(board, 1, c.move, c.side);
     EXPECT_EQ(board.castleFlags, c.flags);
     EXPECT_TRUE(derivedStateMatchesRecomputation());
-    unmakeMove(1, c.move, c.side);
+    unmakeMove(board, 1, c.move, c.side);
     EXPECT_EQ(board.castleFlags, 0);
   }
 }
@@ -314,7 +314,7 @@ TEST(MakeMoveTest, CastlingRightsLostByRookAndKingMoves) {
 TEST(MakeMoveTest, PawnTakesRookOnA1AndPromotes) {
   setPosition("4k3/8/8/8/8/8/1p6/R3K3 b Q - 0 1");
   ASSERT_EQ(board.castleFlags & 2, 0);
-  makeMove(1, sm(49, 56, PAWN, ROOK, 0, 0, QUEEN), BLACK);
+  makeMove(board, 1, sm(49, 56, PAWN, ROOK, 0, 0, QUEEN), BLACK);
   EXPECT_TRUE(board.castleFlags & 2);
   EXPECT_EQ(board.whiteMaterial, 0);
   EXPECT_EQ(board.whiteTypeCount[3], 0);
@@ -339,7 +339,7 @@ TEST(MakeMoveTest, PromotionGains) {
   const int gain[6] = {0, 0, 220, 230, 400, 800};
   for (int promotion = KNIGHT; promotion <= QUEEN; promotion++) {
     setPosition("4k3/P7/8/8/8/8/8/4K3 w - - 0 1");
-    makeMove(1, sm(8, 0, PAWN, 0, 0, 0, promotion), WHITE);
+    makeMove(board, 1, sm(8, 0, PAWN, 0, 0, 0, promotion), WHITE);
     EXPECT_EQ(board.whiteMaterial, 100 + gain[promotion]) << promotion;
     EXPECT_EQ(board.whiteTypeCount[0], 0);
     EXPECT_EQ(board.whiteTypeCount[promotion - 1], 1);
@@ -352,7 +352,7 @@ TEST(MakeMoveTest, PromotionGains) {
 
 TEST(MakeMoveTest, EnPassantRemovesThePassedPawn) {
   setPosition("4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1");
-  makeMove(1, sm(28, 19, PAWN, PAWN, 0, 1), WHITE);
+  makeMove(board, 1, sm(28, 19, PAWN, PAWN, 0, 1), WHITE);
   EXPECT_EQ(board.squares[27], 0);
   EXPECT_EQ(board.squares[28], 0);
   EXPECT_EQ(board.squares[19], PAWN);
@@ -367,7 +367,7 @@ TEST(MakeMoveTest, EnPassantRemovesThePassedPawn) {
   EXPECT_TRUE(derivedStateMatchesRecomputation());
 
   setPosition("4k3/8/8/8/3Pp3/8/8/4K3 b - d3 0 1");
-  makeMove(1, sm(36, 43, PAWN, PAWN, 0, 1), BLACK);
+  makeMove(board, 1, sm(36, 43, PAWN, PAWN, 0, 1), BLACK);
   EXPECT_EQ(board.squares[35], 0);
   EXPECT_EQ(board.squares[43], -PAWN);
   EXPECT_EQ(board.whitePawns, 0u);
@@ -388,13 +388,13 @@ TEST(MakeMoveTest, HalfmoveClock) {
   };
   int side = WHITE, ply = 1;
   for (const Step& s : steps) {
-    makeMove(ply++, s.move, side);
+    makeMove(board, ply++, s.move, side);
     EXPECT_EQ(board.halfmoveClock, s.clock) << describe(s.move.move);
     side = 1 - side;
   }
   for (int i = (int)(sizeof steps / sizeof steps[0]) - 1; i >= 0; i--) {
     side = 1 - side;
-    unmakeMove(--ply, steps[i].move, side);
+    unmakeMove(board, --ply, steps[i].move, side);
     EXPECT_EQ(board.halfmoveClock, i == 0 ? 0 : steps[i - 1].clock);
   }
   EXPECT_EQ(board.gamePly, 0);
@@ -406,7 +406,7 @@ uint64_t keyAfter(std::initializer_list<ScoredMove> line) {
   setInitialPosition();
   int side = WHITE, ply = 1;
   for (const ScoredMove& m : line) {
-    makeMove(ply++, m, side);
+    makeMove(board, ply++, m, side);
     side = 1 - side;
   }
   return board.hashKey;

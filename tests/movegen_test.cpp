@@ -23,13 +23,13 @@ std::vector<Move> words(const MoveList& l) {
 
 std::vector<Move> captures(int side, int ply = 1) {
   list.count = 0;
-  generateCaptures(ply, side, list);
+  generateCaptures(board, ply, side, list);
   return words(list);
 }
 
 std::vector<Move> quiets(int side) {
   list.count = 0;
-  generateQuietMoves(1, side, list);
+  generateQuietMoves(board, 1, side, list);
   return words(list);
 }
 
@@ -154,7 +154,7 @@ TEST(MovegenTest, GeneratorsAppendWithoutClearing) {
   list.count = 2;
   list.moves[0] = {123, 5};
   list.moves[1] = {456, 6};
-  generateQuietMoves(1, WHITE, list);
+  generateQuietMoves(board, 1, WHITE, list);
   ASSERT_EQ(list.count, 22);
   EXPECT_EQ(list.moves[0].move, 123u);
   EXPECT_EQ(list.moves[1].score, 6);
@@ -172,7 +172,7 @@ TEST(MovegenTest, EnPassantUsesTheSlotOfThePly) {
 
 TEST(MovegenTest, EnPassantAfterADoubleStepMade) {
   setPosition("4k3/3p4/8/4P3/8/8/8/4K3 b - - 0 1");
-  makeMove(1, ScoredMove{quiet(11, 27, PAWN), 0}, BLACK);
+  makeMove(board, 1, ScoredMove{quiet(11, 27, PAWN), 0}, BLACK);
   EXPECT_EQ(captures(WHITE, 2), (std::vector<Move>{makeMoveWord(28, 19, PAWN, PAWN, 0, 1)}));
 }
 
@@ -251,7 +251,7 @@ TEST(MovegenTest, OrderAndFieldsInVariedPositions) {
       SCOPED_TRACE(testing::Message() << fen << (side ? " white" : " black"));
       setPosition(fen);
       list.count = 0;
-      generateCaptures(1, side, list);
+      generateCaptures(board, 1, side, list);
       expectWellFormed(list, side, true);
       expectCaptureOrder(list, side);
       std::vector<Move> captured = words(list);
@@ -259,7 +259,7 @@ TEST(MovegenTest, OrderAndFieldsInVariedPositions) {
       size_t captureCount = seen.size();
       EXPECT_EQ(captureCount, (size_t)list.count);
       list.count = 0;
-      generateQuietMoves(1, side, list);
+      generateQuietMoves(board, 1, side, list);
       expectWellFormed(list, side, false);
       expectQuietOrder(list);
       for (Move m : words(list)) seen.insert(m);
@@ -322,8 +322,8 @@ TEST(MovegenTest, RemoveIllegalMovesDropsThePinnedKnight) {
   // The knight on e2 is pinned by the rook on e8; the bishop on h3 guards f1.
   setPosition("k3r3/8/8/8/8/7b/4N3/1R2K3 w - - 0 1");
   list.count = 0;
-  generateCaptures(1, WHITE, list);
-  generateQuietMoves(1, WHITE, list);
+  generateCaptures(board, 1, WHITE, list);
+  generateQuietMoves(board, 1, WHITE, list);
   std::vector<Move> expected;
   for (Move m : words(list))
     if (movePiece(m) != KNIGHT && !(movePiece(m) == KING && moveTo(m) == 61)) expected.push_back(m);
@@ -334,7 +334,7 @@ TEST(MovegenTest, RemoveIllegalMovesDropsThePinnedKnight) {
   uint64_t keyBefore = board.hashKey;
   int gamePlyBefore = board.gamePly;
 
-  removeIllegalMoves(list, 1, WHITE);
+  removeIllegalMoves(board, list, 1, WHITE);
   EXPECT_EQ(words(list), expected);
   EXPECT_EQ(list.count, (int)expected.size());
   EXPECT_EQ(list.current, before);
@@ -346,9 +346,9 @@ TEST(MovegenTest, RemoveIllegalMovesDropsThePinnedKnight) {
 TEST(MovegenTest, RemoveIllegalMovesDropsEnPassantThatOpensTheRank) {
   setPosition("8/8/8/K1Pp3r/8/8/8/3k4 w - d6 0 1");
   list.count = 0;
-  generateCaptures(1, WHITE, list);
+  generateCaptures(board, 1, WHITE, list);
   ASSERT_EQ(words(list), (std::vector<Move>{makeMoveWord(26, 19, PAWN, PAWN, 0, 1)}));
-  removeIllegalMoves(list, 1, WHITE);
+  removeIllegalMoves(board, list, 1, WHITE);
   EXPECT_EQ(list.count, 0);
   EXPECT_EQ(list.current, 1);
   EXPECT_EQ(board.squares[27], -1);
@@ -359,7 +359,7 @@ TEST(MovegenTest, RemoveIllegalMovesLeavesAnEmptyListAlone) {
   setInitialPosition();
   list.count = 0;
   list.current = 7;
-  removeIllegalMoves(list, 1, WHITE);
+  removeIllegalMoves(board, list, 1, WHITE);
   EXPECT_EQ(list.count, 0);
   EXPECT_EQ(list.current, 7);
 }

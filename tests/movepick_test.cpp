@@ -9,7 +9,7 @@
 #include "board/movegen.h"
 #include "notation/output.h"
 #include "search/movepick.h"
-#include "search/progress.h"
+#include "search/worker.h"
 #include "test_support.h"
 
 namespace {
@@ -28,8 +28,8 @@ std::string text(Move m) {
 ScoredMove generated(int side, const char* from, const char* to) {
   MoveList list;
   list.count = 0;
-  generateCaptures(PLY, side, list);
-  generateQuietMoves(PLY, side, list);
+  generateCaptures(board, PLY, side, list);
+  generateQuietMoves(board, PLY, side, list);
   for (int i = 0; i < list.count; i++)
     if (moveFrom(list.moves[i].move) == sq(from) && moveTo(list.moves[i].move) == sq(to))
       return {list.moves[i].move, 0};
@@ -39,18 +39,18 @@ ScoredMove generated(int side, const char* from, const char* to) {
 
 struct Handed {
   std::string move;
-  int stage;  // pickStage after the call: tells which stage handed the move out
+  int stage;  // worker.pickStage after the call: tells which stage handed the move out
 };
 
 std::vector<Handed> drain(int side) {
   std::vector<Handed> out;
-  pickStage[PLY] = StageHashMove;
-  for (int calls = 0; pickStage[PLY] != StageDone && calls < 1000; calls++) {
-    if (!nextMove(PLY, side)) continue;
-    const MoveList& list = board.moveLists[PLY];
-    out.push_back({text(list.moves[list.current].move), pickStage[PLY]});
+  worker.pickStage[PLY] = StageHashMove;
+  for (int calls = 0; worker.pickStage[PLY] != StageDone && calls < 1000; calls++) {
+    if (!nextMove(worker, PLY, side)) continue;
+    const MoveList& list = worker.moveLists[PLY];
+    out.push_back({text(list.moves[list.current].move), worker.pickStage[PLY]});
   }
-  EXPECT_EQ(pickStage[PLY], StageDone);
+  EXPECT_EQ(worker.pickStage[PLY], StageDone);
   return out;
 }
 
@@ -68,11 +68,11 @@ class PickerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     side = setPosition(CAPTURES);
-    saved = pvTable[1][PLY];
-    pvTable[1][PLY] = {0, 0};
+    saved = worker.pvTable[1][PLY];
+    worker.pvTable[1][PLY] = {0, 0};
   }
   void TearDown() override {
-    pvTable[1][PLY] = saved;
+    worker.pvTable[1][PLY] = saved;
     setInitialPosition();
   }
   int side = 1;
@@ -80,10 +80,10 @@ class PickerTest : public ::testing::Test {
 };
 
 TEST_F(PickerTest, StagesInOrderWithRepeatsInTheFullList) {
-  board.hashMoves[PLY] = generated(side, "a1", "b1");
-  pvTable[1][PLY] = generated(side, "g1", "h1");
-  board.killers[PLY][0] = generated(side, "c3", "a4");
-  board.killers[PLY][1] = generated(side, "e4", "e5");
+  worker.hashMoves[PLY] = generated(side, "a1", "b1");
+  worker.pvTable[1][PLY] = generated(side, "g1", "h1");
+  worker.killers[PLY][0] = generated(side, "c3", "a4");
+  worker.killers[PLY][1] = generated(side, "e4", "e5");
 
   std::vector<Handed> expected = {
       {"a1b1", StagePvMove},          {"g1h1", StageGenerateCaptures},
@@ -94,8 +94,8 @@ TEST_F(PickerTest, StagesInOrderWithRepeatsInTheFullList) {
   // Then everything in generation order, except the captures that gained material.
   MoveList all;
   all.count = 0;
-  generateCaptures(PLY, side, all);
-  generateQuietMoves(PLY, side, all);
+  generateCaptures(board, PLY, side, all);
+  generateQuietMoves(board, PLY, side, all);
   for (int i = 0; i < all.count; i++) {
     Move m = all.moves[i].move;
     if (moveCaptured(m) && captureScore(m) > 0) continue;
@@ -111,8 +111,8 @@ TEST_F(PickerTest, StagesInOrderWithRepeatsInTheFullList) {
   }
   EXPECT_EQ(queenTrades, 2);
   EXPECT_EQ(rookTakes, 1);
-  EXPECT_FALSE(nextMove(PLY, side));
-  EXPECT_EQ(pickStage[PLY], StageDone);
+  EXPECT_FALSE(nextMove(worker, PLY, side));
+  EXPECT_EQ(worker.pickStage[PLY], StageDone);
 }
 
 TEST_F(PickerTest, UnplayableStoredMoveIsSkippedAndTheOthersStillCome) {
@@ -132,10 +132,10 @@ TEST_F(PickerTest, UnplayableStoredMoveIsSkippedAndTheOthersStillCome) {
       for (int i = 0; i < 4; i++)
         moves[i] = i == slot ? bad : generated(side, std::string(good[i]).substr(0, 2).c_str(),
                                                 std::string(good[i]).substr(2, 2).c_str());
-      board.hashMoves[PLY] = moves[0];
-      pvTable[1][PLY] = moves[1];
-      board.killers[PLY][0] = moves[2];
-      board.killers[PLY][1] = moves[3];
+      worker.hashMoves[PLY] = moves[0];
+      worker.pvTable[1][PLY] = moves[1];
+      worker.killers[PLY][0] = moves[2];
+      worker.killers[PLY][1] = moves[3];
       std::vector<Handed> stored, expected;
       for (const Handed& h : drain(side))
         if (h.stage != StageWinningCaptures && h.stage != StageRemaining) stored.push_back(h);
@@ -147,14 +147,14 @@ TEST_F(PickerTest, UnplayableStoredMoveIsSkippedAndTheOthersStillCome) {
 
 // The capture stage on a list filled by hand, as the quiescence search fills it.
 std::vector<int> handOutCaptures(const std::vector<int>& scores, int& stageAfter) {
-  MoveList& list = board.moveLists[PLY];
+  MoveList& list = worker.moveLists[PLY];
   list.count = (int)scores.size();
   list.current = -1;
   for (size_t i = 0; i < scores.size(); i++) list.moves[i] = {(Move)(i + 1), scores[i]};
-  pickStage[PLY] = StageWinningCaptures;
+  worker.pickStage[PLY] = StageWinningCaptures;
   std::vector<int> order;
-  while (nextMove(PLY, 1)) order.push_back((int)list.moves[list.current].move - 1);
-  stageAfter = pickStage[PLY];
+  while (nextMove(worker, PLY, 1)) order.push_back((int)list.moves[list.current].move - 1);
+  stageAfter = worker.pickStage[PLY];
   return order;
 }
 
@@ -178,11 +178,11 @@ TEST(PickerCaptures, BestFirstAndFirstAmongEquals) {
 
 TEST(PickerCaptures, EmptyCaptureListGoesStraightToTheKillers) {
   setPosition("4k3/8/8/8/8/8/4P3/4K3 w - - 0 1");
-  board.moveLists[PLY].count = 7;
-  pickStage[PLY] = StageGenerateCaptures;
-  EXPECT_FALSE(nextMove(PLY, 1));
-  EXPECT_EQ(pickStage[PLY], StageKiller1);
-  EXPECT_EQ(board.moveLists[PLY].count, 0);
+  worker.moveLists[PLY].count = 7;
+  worker.pickStage[PLY] = StageGenerateCaptures;
+  EXPECT_FALSE(nextMove(worker, PLY, 1));
+  EXPECT_EQ(worker.pickStage[PLY], StageKiller1);
+  EXPECT_EQ(worker.moveLists[PLY].count, 0);
   setInitialPosition();
 }
 
@@ -192,17 +192,17 @@ TEST(Killers, NewKillerReplacesTheLessSuccessfulSlot) {
   const Case cases[] = {{3, 1, 1}, {2, 2, 0}, {0, 0, 0}, {0, 5, 0}, {1, 0, 1}};
   const Move old1 = 111, old2 = 222, fresh = 333;
   for (const Case& c : cases) {
-    board.killers[7][0] = {old1, c.hits1};
-    board.killers[7][1] = {old2, c.hits2};
-    storeKiller({fresh, 77}, 7);
-    const ScoredMove& kept = board.killers[7][1 - c.replaced];
-    const ScoredMove& put = board.killers[7][c.replaced];
+    worker.killers[7][0] = {old1, c.hits1};
+    worker.killers[7][1] = {old2, c.hits2};
+    storeKiller(worker, {fresh, 77}, 7);
+    const ScoredMove& kept = worker.killers[7][1 - c.replaced];
+    const ScoredMove& put = worker.killers[7][c.replaced];
     EXPECT_EQ(put.move, fresh) << c.hits1 << "/" << c.hits2;
     EXPECT_EQ(put.score, 0);
     EXPECT_EQ(kept.move, c.replaced ? old1 : old2);
     EXPECT_EQ(kept.score, c.replaced ? c.hits1 : c.hits2);
   }
-  board.killers[7][0] = board.killers[7][1] = {0, 0};
+  worker.killers[7][0] = worker.killers[7][1] = {0, 0};
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include "book/book.h"
 #include "notation/output.h"
 #include "scratch_dir.h"
-#include "search/progress.h"
+#include "search/worker.h"
 #include "test_support.h"
 
 namespace {
@@ -49,31 +49,31 @@ TEST(MoveText, CoordinateFormNeverShowsThePromotion) {
   }
 }
 
-// pvTable, pvEnd and the book candidates are shared with the search and the
+// worker.pvTable, worker.pvEnd and the book candidates are shared with the search and the
 // book: each test puts back what it found.
 class OutputTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ensureEngineReady();
-    std::memcpy(savedTable, pvTable, sizeof pvTable);
-    std::memcpy(savedEnd, pvEnd, sizeof pvEnd);
-    std::memcpy(savedCandidates, bookCandidates, sizeof bookCandidates);
+    std::memcpy(savedTable, worker.pvTable, sizeof worker.pvTable);
+    std::memcpy(savedEnd, worker.pvEnd, sizeof worker.pvEnd);
+    std::memcpy(savedCandidates, engine.bookChoice.candidates, sizeof engine.bookChoice.candidates);
   }
   void TearDown() override {
-    std::memcpy(pvTable, savedTable, sizeof pvTable);
-    std::memcpy(pvEnd, savedEnd, sizeof pvEnd);
-    std::memcpy(bookCandidates, savedCandidates, sizeof bookCandidates);
+    std::memcpy(worker.pvTable, savedTable, sizeof worker.pvTable);
+    std::memcpy(worker.pvEnd, savedEnd, sizeof worker.pvEnd);
+    std::memcpy(engine.bookChoice.candidates, savedCandidates, sizeof engine.bookChoice.candidates);
     setInitialPosition();
   }
   static std::string pv(int ply) {
     char text[PV_TEXT_SIZE];
     std::memset(text, 'z', sizeof text);
-    pvToText(text, ply);
+    pvToText(text, worker.pvTable[ply], ply, worker.pvEnd[ply]);
     return text;
   }
   static std::string book() {
     char text[BOOK_TEXT_SIZE];
-    bookCandidatesToText(text);
+    bookCandidatesToText(engine.bookChoice, text);
     return text;
   }
   ScoredMove savedTable[MAX_PLY][MAX_PLY];
@@ -82,46 +82,46 @@ class OutputTest : public ::testing::Test {
 };
 
 TEST_F(OutputTest, VariationShowsPvEndMovesEachFollowedByABlank) {
-  pvTable[1][1] = sm(52, 36);
-  pvTable[1][2] = sm(12, 28);
-  pvTable[1][3] = sm(62, 45);
-  pvTable[1][4] = sm(1, 18);  // an old entry beyond the end
+  worker.pvTable[1][1] = sm(52, 36);
+  worker.pvTable[1][2] = sm(12, 28);
+  worker.pvTable[1][3] = sm(62, 45);
+  worker.pvTable[1][4] = sm(1, 18);  // an old entry beyond the end
   struct Case { int end; const char* text; };
   const Case cases[] = {
       {0, ""}, {-1, ""}, {1, "e2e4 "}, {2, "e2e4 e7e5 "}, {3, "e2e4 e7e5 g1f3 "},
       {4, "e2e4 e7e5 g1f3 b8c6 "},
   };
   for (const Case& c : cases) {
-    pvEnd[1] = c.end;
+    worker.pvEnd[1] = c.end;
     EXPECT_EQ(pv(1), c.text) << "pvEnd " << c.end;
   }
 }
 
 TEST_F(OutputTest, EmptyMoveEndsTheVariation) {
-  pvTable[1][1] = sm(52, 36);
-  pvTable[1][2] = sm(0, 0);
-  pvTable[1][3] = sm(62, 45);
-  pvEnd[1] = 3;
+  worker.pvTable[1][1] = sm(52, 36);
+  worker.pvTable[1][2] = sm(0, 0);
+  worker.pvTable[1][3] = sm(62, 45);
+  worker.pvEnd[1] = 3;
   EXPECT_EQ(pv(1), "e2e4 ");
-  pvTable[1][1] = sm(0, 0);
+  worker.pvTable[1][1] = sm(0, 0);
   EXPECT_EQ(pv(1), "");
   // a8-a8 is not empty unless both squares are 0: a8b8 is shown.
-  pvTable[1][1] = sm(0, 1);
+  worker.pvTable[1][1] = sm(0, 1);
   EXPECT_EQ(pv(1), "a8b8 ");
 }
 
 TEST_F(OutputTest, VariationStopsAtTheRowsLastColumn) {
-  for (int column = 1; column < MAX_PLY; column++) pvTable[1][column] = sm(52, 36);
-  pvEnd[1] = 1000;  // a corrupt end must not run past the row
+  for (int column = 1; column < MAX_PLY; column++) worker.pvTable[1][column] = sm(52, 36);
+  worker.pvEnd[1] = 1000;  // a corrupt end must not run past the row
   std::string text = pv(1);
   EXPECT_EQ(text.size(), (size_t)(MAX_PLY - 1) * 5);
   EXPECT_LT(text.size(), (size_t)PV_TEXT_SIZE);
 }
 
 TEST_F(OutputTest, BookLineListsTheCandidatesWithPercentages) {
-  bookCandidates[0] = sm(52, 36, 0, 60);
-  bookCandidates[1] = sm(51, 35, 0, 40);
-  bookCandidates[2] = sm(50, 34, 0, 0);
+  engine.bookChoice.candidates[0] = sm(52, 36, 0, 60);
+  engine.bookChoice.candidates[1] = sm(51, 35, 0, 40);
+  engine.bookChoice.candidates[2] = sm(50, 34, 0, 0);
   struct Case { int count; const char* text; };
   const Case cases[] = {
       {0, "Book - "},
@@ -131,14 +131,14 @@ TEST_F(OutputTest, BookLineListsTheCandidatesWithPercentages) {
       {3, "Book - e2e4: 60%, d2d4: 40%, c2c4: 0%"},
   };
   for (const Case& c : cases) {
-    pvEnd[0] = c.count;
+    engine.bookChoice.candidateCount = c.count;
     EXPECT_EQ(book(), c.text) << "count " << c.count;
   }
 }
 
 TEST_F(OutputTest, BookLineOfEveryLegalMoveFitsItsBuffer) {
-  for (int i = 0; i < MOVE_LIST_SIZE; i++) bookCandidates[i] = sm(8, 0, QUEEN, 100);
-  pvEnd[0] = MOVE_LIST_SIZE;
+  for (int i = 0; i < MOVE_LIST_SIZE; i++) engine.bookChoice.candidates[i] = sm(8, 0, QUEEN, 100);
+  engine.bookChoice.candidateCount = MOVE_LIST_SIZE;
   std::string text = book();
   EXPECT_EQ(text.size(), 7 + MOVE_LIST_SIZE * std::strlen("a7a8: 100%, ") - 2);
   EXPECT_LT(text.size(), (size_t)BOOK_TEXT_SIZE);
@@ -177,13 +177,13 @@ const char* const INITIAL_LOG_BOARD =
 TEST_F(OutputTest, BoardDumpsOfTheInitialPosition) {
   setInitialPosition();
   char text[1024];
-  boardDumpText(text);
+  boardDumpText(board, text);
   EXPECT_EQ(std::string(text), INITIAL_BOARD_DUMP);
-  quitBoardDumpText(text);
+  quitBoardDumpText(board, text);
   EXPECT_EQ(std::string(text), INITIAL_QUIT_DUMP);
 
   ScratchDir scratch;
-  logBoard(gameLog);
+  logBoard(board, gameLog);
   EXPECT_EQ(readGameLog(), INITIAL_LOG_BOARD);
 }
 
@@ -191,7 +191,7 @@ TEST_F(OutputTest, BoardDumpsFollowTheSquaresInIndexOrder) {
   // Men on a8, h8, a1 and h1 show which corner each dump starts from.
   setPosition("r6q/8/8/2k5/8/8/8/N3K2B w - - 0 1");
   char text[1024];
-  boardDumpText(text);
+  boardDumpText(board, text);
   EXPECT_EQ(std::string(text),
             " -4   0   0   0   0   0   0  -5 \n"
             "  0   0   0   0   0   0   0   0 \n"
@@ -201,7 +201,7 @@ TEST_F(OutputTest, BoardDumpsFollowTheSquaresInIndexOrder) {
             "  0   0   0   0   0   0   0   0 \n"
             "  0   0   0   0   0   0   0   0 \n"
             "  2   0   0   0   6   0   0   3 \n");
-  quitBoardDumpText(text);
+  quitBoardDumpText(board, text);
   EXPECT_EQ(std::string(text),
             "-4+0+0+0+0+0+0-5\n"
             "+0+0+0+0+0+0+0+0\n"
@@ -212,7 +212,7 @@ TEST_F(OutputTest, BoardDumpsFollowTheSquaresInIndexOrder) {
             "+0+0+0+0+0+0+0+0\n"
             "+2+0+0+0+6+0+0+3\n");
   ScratchDir scratch;
-  logBoard(gameLog);
+  logBoard(board, gameLog);
   std::string log = readGameLog();
   EXPECT_EQ(log.substr(0, 25), "-4  0  0  0  0  0  0 -5 \n");
   EXPECT_EQ(log.substr(log.size() - 25), " 2  0  0  0  6  0  0  3 \n");

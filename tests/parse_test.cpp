@@ -23,8 +23,8 @@ int square(const char* name) { return squareOf(name[0] - 'a', name[1] - '0'); }
 bool generatedMove(int side, int from, int to, int promotion, ScoredMove& found) {
   MoveList list;
   list.count = list.current = 0;
-  generateCaptures(1, side, list);
-  generateQuietMoves(1, side, list);
+  generateCaptures(board, 1, side, list);
+  generateQuietMoves(board, 1, side, list);
   for (int i = 0; i < list.count; i++) {
     Move m = list.moves[i].move;
     if (moveFrom(m) == from && moveTo(m) == to && movePromotion(m) == promotion) {
@@ -37,9 +37,9 @@ bool generatedMove(int side, int from, int to, int promotion, ScoredMove& found)
 
 // Make and unmake leave traces in the history beyond gamePly and in the
 // en-passant slots of the next ply: scratch space, not game state.
-bool sameGameState(const Board& before, int ply) {
-  static Board now;
-  std::memcpy(&now, &board, sizeof(Board));
+bool sameGameState(const Position& before, int ply) {
+  static Position now;
+  std::memcpy(&now, &board, sizeof(Position));
   for (int i = now.gamePly; i < HISTORY_SIZE; i++) {
     now.moveHistory[i] = before.moveHistory[i];
     now.castleHistory[i] = before.castleHistory[i];
@@ -48,7 +48,7 @@ bool sameGameState(const Board& before, int ply) {
   }
   now.whiteEpSquare[ply + 1] = before.whiteEpSquare[ply + 1];
   now.blackEpSquare[ply + 1] = before.blackEpSquare[ply + 1];
-  return std::memcmp(&before, &now, sizeof(Board)) == 0;
+  return std::memcmp(&before, &now, sizeof(Position)) == 0;
 }
 
 class ParseTest : public ::testing::Test {
@@ -95,7 +95,7 @@ TEST_F(ParseTest, CoordinateTextGivesSquaresAndTypesOnly) {
     SCOPED_TRACE(std::string(c.text) + " in " + c.fen);
     setPosition(c.fen);
     ScoredMove move{0xdeadbeef, 1234};
-    ASSERT_EQ(parseCoordinateMove(c.text, 1, c.side, move), c.accepted);
+    ASSERT_EQ(parseCoordinateMove(board, c.text, 1, c.side, move), c.accepted);
     if (!c.accepted) continue;
     // Every other field, the score included, is zero.
     EXPECT_EQ(move.move, makeMoveWord(c.from, c.to, c.piece, c.captured, 0, 0, c.promotion));
@@ -201,15 +201,15 @@ TEST_F(ParseTest, AlgebraicTextSelectsTheOneLegalMove) {
       {BLACK_LONG_CASTLE, "0-0-0", "e8c8", 0, nullptr},
       {BLACK_LONG_CASTLE, "O-O", nullptr, 0, "Illegal move: O-O\n\n"},
   };
-  static Board before;
+  static Position before;
   for (const AlgebraicCase& c : cases) {
     SCOPED_TRACE(std::string(c.text) + " in " + c.fen);
     int side = setPosition(c.fen);
     clearGameLog();
-    std::memcpy(&before, &board, sizeof(Board));
+    std::memcpy(&before, &board, sizeof(Position));
     const ScoredMove untouched{0xdeadbeef, 4321};
     ScoredMove move = untouched;
-    bool accepted = parseAlgebraicMove(c.text, 1, side, move);
+    bool accepted = parseAlgebraicMove(board, c.text, 1, side, move);
     EXPECT_TRUE(sameGameState(before, 1)) << "the board changed";
     if (c.wanted) {
       ASSERT_TRUE(accepted);
@@ -230,13 +230,13 @@ TEST_F(ParseTest, AlgebraicTextSelectsTheOneLegalMove) {
 TEST_F(ParseTest, CastlingAndEnPassantKeepTheGeneratorsFlags) {
   setPosition("4k3/8/8/8/8/8/8/4K2R w K - 0 1");
   ScoredMove move{0, 0};
-  ASSERT_TRUE(parseAlgebraicMove("O-O", 1, WHITE, move));
+  ASSERT_TRUE(parseAlgebraicMove(board, "O-O", 1, WHITE, move));
   EXPECT_EQ(moveCastle(move.move), 1);
-  ASSERT_TRUE(parseAlgebraicMove("e1g1", 1, WHITE, move));
+  ASSERT_TRUE(parseAlgebraicMove(board, "e1g1", 1, WHITE, move));
   EXPECT_EQ(moveCastle(move.move), 1);
 
   setPosition("4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1");
-  ASSERT_TRUE(parseAlgebraicMove("e5d6", 1, WHITE, move));
+  ASSERT_TRUE(parseAlgebraicMove(board, "e5d6", 1, WHITE, move));
   EXPECT_EQ(moveEnPassant(move.move), 1);
   EXPECT_EQ(moveCaptured(move.move), PAWN);
 }
@@ -245,7 +245,7 @@ TEST_F(ParseTest, EmptyTextIsRefusedWithoutMessage) {
   setPosition(INITIAL);
   clearGameLog();
   ScoredMove move{7, 7};
-  EXPECT_FALSE(parseAlgebraicMove("", 1, WHITE, move));
+  EXPECT_FALSE(parseAlgebraicMove(board, "", 1, WHITE, move));
   EXPECT_EQ(move.move, 7u);
   EXPECT_EQ(readGameLog(), "<missing>");
 }
@@ -254,7 +254,7 @@ TEST_F(ParseTest, LongTextIsCutAndStillParsed) {
   setPosition(INITIAL);
   std::string text = "Nf3#" + std::string(300, 'x');
   ScoredMove move{0, 0};
-  ASSERT_TRUE(parseAlgebraicMove(text.c_str(), 1, WHITE, move));
+  ASSERT_TRUE(parseAlgebraicMove(board, text.c_str(), 1, WHITE, move));
   EXPECT_EQ(move.move & 0xfff, makeMoveWord(62, 45, KNIGHT) & 0xfff);
 }
 
@@ -263,8 +263,8 @@ TEST_F(ParseTest, PlyChoosesTheEnPassantSlot) {
   // ply 1 set up by the FEN does not apply.
   setPosition("4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1");
   ScoredMove move{0, 0};
-  EXPECT_TRUE(parseAlgebraicMove("exd6", 1, WHITE, move));
-  EXPECT_FALSE(parseAlgebraicMove("exd6", 2, WHITE, move));
+  EXPECT_TRUE(parseAlgebraicMove(board, "exd6", 1, WHITE, move));
+  EXPECT_FALSE(parseAlgebraicMove(board, "exd6", 2, WHITE, move));
 }
 
 }  // namespace

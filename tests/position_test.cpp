@@ -24,14 +24,14 @@ class PositionTest : public ::testing::Test {
   bool load(const std::string& content, int& side) {
     writeFile("position.txt", content);
     side = 7;
-    return loadPosition("position.txt", side);
+    return loadPosition(board, "position.txt", side);
   }
 
   // A position in the middle of a game, so that a failed load that touched
   // anything (history, counters, castling, misses) shows.
   void setUpSomeGame() {
     setPosition("r3k2r/ppp2ppp/2n5/3pp3/4P3/2N2N2/PPP2PPP/R3K2R w KQkq d6 0 9");
-    makeMove(1, ScoredMove{makeMoveWord(45, 28, KNIGHT, PAWN), 0}, WHITE);
+    makeMove(board, 1, ScoredMove{makeMoveWord(45, 28, KNIGHT, PAWN), 0}, WHITE);
     board.bookMissCount = 2;
   }
 
@@ -43,11 +43,11 @@ TEST_F(PositionTest, InitialPlacementGivesTheSameBoardAsNew) {
   int side = 0;
   ASSERT_TRUE(load(std::string(INITIAL_PLACEMENT) + " w", side));
   EXPECT_EQ(side, WHITE);
-  static Board loaded;
-  std::memcpy(&loaded, &board, sizeof(Board));
+  static Position loaded;
+  std::memcpy(&loaded, &board, sizeof(Position));
   setInitialPosition();
   // Every field: squares, derived state, key, an empty history, no misses.
-  EXPECT_EQ(std::memcmp(&loaded, &board, sizeof(Board)), 0);
+  EXPECT_EQ(std::memcmp(&loaded, &board, sizeof(Position)), 0);
 }
 
 uint64_t keyOf(const int8_t* squares) {
@@ -136,10 +136,10 @@ TEST_F(PositionTest, PlacementsThatLoad) {
       EXPECT_EQ(board.blackEpSquare[p], -1);
     }
     // The derived state is what computeDerivedState makes of the squares.
-    static Board loaded;
-    std::memcpy(&loaded, &board, sizeof(Board));
-    setUpFromSquares(expected);
-    EXPECT_EQ(std::memcmp(&loaded, &board, sizeof(Board)), 0);
+    static Position loaded;
+    std::memcpy(&loaded, &board, sizeof(Position));
+    setUpFromSquares(board, expected);
+    EXPECT_EQ(std::memcmp(&loaded, &board, sizeof(Position)), 0);
   }
 }
 
@@ -164,36 +164,36 @@ TEST_F(PositionTest, BadFilesLeaveTheGameExactlyAsItWas) {
       {"white not to move and in check", "4k3/8/8/8/8/8/4r3/4K3 b"},
       {"an empty file", ""},
   };
-  static Board before;
+  static Position before;
   for (const Bad& c : cases) {
     SCOPED_TRACE(c.name);
     setUpSomeGame();
-    std::memcpy(&before, &board, sizeof(Board));
+    std::memcpy(&before, &board, sizeof(Position));
     int side;
     EXPECT_FALSE(load(c.content, side));
     EXPECT_EQ(side, 7) << "side set on failure";
-    EXPECT_EQ(std::memcmp(&before, &board, sizeof(Board)), 0) << "the board changed";
+    EXPECT_EQ(std::memcmp(&before, &board, sizeof(Position)), 0) << "the board changed";
   }
 }
 
 TEST_F(PositionTest, MissingFileIsRefused) {
   setUpSomeGame();
-  static Board before;
-  std::memcpy(&before, &board, sizeof(Board));
+  static Position before;
+  std::memcpy(&before, &board, sizeof(Position));
   int side = 7;
-  EXPECT_FALSE(loadPosition("no-such-position.txt", side));
-  EXPECT_FALSE(loadPosition(".", side));  // a directory cannot be read as one
+  EXPECT_FALSE(loadPosition(board, "no-such-position.txt", side));
+  EXPECT_FALSE(loadPosition(board, ".", side));  // a directory cannot be read as one
   EXPECT_EQ(side, 7);
-  EXPECT_EQ(std::memcmp(&before, &board, sizeof(Board)), 0);
+  EXPECT_EQ(std::memcmp(&before, &board, sizeof(Position)), 0);
 }
 
 TEST_F(PositionTest, LoadedPositionPlaysOn) {
   int side;
   ASSERT_TRUE(load("4k3/8/8/8/8/8/4P3/4K3 w", side));
   ScoredMove push{makeMoveWord(52, 36, PAWN), 0};
-  makeMove(1, push, WHITE);
+  makeMove(board, 1, push, WHITE);
   EXPECT_EQ(board.squares[36], PAWN);
-  unmakeMove(1, push, WHITE);
+  unmakeMove(board, 1, push, WHITE);
   EXPECT_EQ(board.squares[52], PAWN);
   EXPECT_EQ(board.gamePly, 0);
 }

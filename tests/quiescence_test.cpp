@@ -8,7 +8,7 @@
 #include "board/board.h"
 #include "eval/evaluate.h"
 #include "notation/output.h"
-#include "search/progress.h"
+#include "search/worker.h"
 #include "search/search.h"
 #include "test_support.h"
 
@@ -23,14 +23,14 @@ std::string text(Move m) {
 }
 
 int standPat(int side) {
-  int v = evaluate(PLY, side, -32767, 32767);
+  int v = evaluate(board, worker.pawnCache);
   return side ? v : -v;
 }
 
 // The captures the node kept, in the order it searched them.
 std::vector<std::string> kept() {
   std::vector<std::string> moves;
-  const MoveList& list = board.moveLists[PLY];
+  const MoveList& list = worker.moveLists[PLY];
   for (int i = 0; i < list.count; i++) moves.push_back(text(list.moves[i].move));
   return moves;
 }
@@ -44,23 +44,23 @@ TEST_F(QuiescenceTest, StandPatAtBetaReturnsItWithoutGenerating) {
   int side = setPosition("6k1/p7/8/1r1q4/4P3/2N5/8/R2Q2K1 w - - 0 1");
   const int v = standPat(side);
   for (int beta : {v, v - 1, -500}) {
-    board.moveLists[PLY].count = 77;
-    int evaluations = evaluationCount;
-    EXPECT_EQ(quiescence(PLY, side, -32767, beta), v) << beta;
-    EXPECT_EQ(board.moveLists[PLY].count, 77) << beta;
-    EXPECT_EQ(evaluationCount - evaluations, 1);
+    worker.moveLists[PLY].count = 77;
+    int evaluations = worker.evaluationCount;
+    EXPECT_EQ(quiescence(worker, PLY, side, -32767, beta), v) << beta;
+    EXPECT_EQ(worker.moveLists[PLY].count, 77) << beta;
+    EXPECT_EQ(worker.evaluationCount - evaluations, 1);
   }
-  board.moveLists[PLY].count = 77;
-  quiescence(PLY, side, -32767, v + 1);
-  EXPECT_NE(board.moveLists[PLY].count, 77);
+  worker.moveLists[PLY].count = 77;
+  quiescence(worker, PLY, side, -32767, v + 1);
+  EXPECT_NE(worker.moveLists[PLY].count, 77);
 }
 
 TEST_F(QuiescenceTest, StandPatOfExactly100CountsAs101) {
   int side = setPosition("K3k3/8/8/8/8/4P3/8/8 w - - 0 1");  // no capture anywhere
   ASSERT_EQ(standPat(side), 100);
-  EXPECT_EQ(quiescence(PLY, side, 99, 101), 101);   // reaches beta
-  EXPECT_EQ(quiescence(PLY, side, 100, 200), 101);  // raises alpha
-  EXPECT_EQ(quiescence(PLY, side, 150, 200), 150);  // fail hard below
+  EXPECT_EQ(quiescence(worker, PLY, side, 99, 101), 101);   // reaches beta
+  EXPECT_EQ(quiescence(worker, PLY, side, 100, 200), 101);  // raises alpha
+  EXPECT_EQ(quiescence(worker, PLY, side, 150, 200), 150);  // fail hard below
 }
 
 // White to move, material +880. Captures and their filters:
@@ -87,7 +87,7 @@ TEST_F(QuiescenceTest, DeltaThresholdAndExchangeFilterChooseAndOrderTheCaptures)
       {1301, {}},                // threshold 321
   };
   for (const Case& c : cases) {
-    int result = quiescence(PLY, side, c.alpha, 32767);
+    int result = quiescence(worker, PLY, side, c.alpha, 32767);
     EXPECT_EQ(kept(), c.kept) << "alpha " << c.alpha;
     if (c.kept.empty()) {
       EXPECT_EQ(result, c.alpha);
@@ -109,7 +109,7 @@ TEST_F(QuiescenceTest, ExchangeSortOrdersEqualScoresByItsSwaps) {
   for (const Case& c : cases) {
     int side = setPosition(c.fen);
     ASSERT_LE(standPat(side) - 100 - (board.whiteMaterial - board.blackMaterial), 0);
-    quiescence(PLY, side, -32767, 32767);
+    quiescence(worker, PLY, side, -32767, 32767);
     EXPECT_EQ(kept(), c.order) << c.fen;
   }
 }
@@ -117,17 +117,17 @@ TEST_F(QuiescenceTest, ExchangeSortOrdersEqualScoresByItsSwaps) {
 TEST_F(QuiescenceTest, CaptureOfTheKingReturnsBeta) {
   // Black's king stands in check; with White to move the last move was illegal.
   setPosition("4k3/8/8/8/8/8/4R3/4K3 b - - 0 1");
-  int evaluations = evaluationCount;
-  EXPECT_EQ(quiescence(PLY, 1, -100, 30000), 30000);
-  EXPECT_EQ(evaluationCount - evaluations, 1);
+  int evaluations = worker.evaluationCount;
+  EXPECT_EQ(quiescence(worker, PLY, 1, -100, 30000), 30000);
+  EXPECT_EQ(worker.evaluationCount - evaluations, 1);
 }
 
 TEST_F(QuiescenceTest, CaptureThatExposesTheOwnKingIsNotSearched) {
   int side = setPosition("k3r3/8/8/3q4/8/4N3/8/4K3 w - - 0 1");  // Nxd5 leaves e1 to the rook
   const int v = standPat(side);
-  int evaluations = evaluationCount;
-  EXPECT_EQ(quiescence(PLY, side, -32767, 32767), v);
-  EXPECT_EQ(evaluationCount - evaluations, 1);
+  int evaluations = worker.evaluationCount;
+  EXPECT_EQ(quiescence(worker, PLY, side, -32767, 32767), v);
+  EXPECT_EQ(worker.evaluationCount - evaluations, 1);
   EXPECT_EQ(kept(), std::vector<std::string>{"e3d5"});
 }
 
@@ -140,21 +140,21 @@ TEST_F(QuiescenceTest, WinningCaptureBecomesTheLineOfThePly) {
   for (const Case& c : cases) {
     int side = setPosition(c.fen);
     const int v = standPat(side);
-    int result = quiescence(PLY, side, -32767, 32767);
+    int result = quiescence(worker, PLY, side, -32767, 32767);
     EXPECT_GT(result, v + 500) << c.fen;
-    EXPECT_EQ(text(pvTable[PLY][PLY].move), c.capture);
-    EXPECT_EQ(pvEnd[PLY], PLY);  // the reply stood pat: a line of one move
+    EXPECT_EQ(text(worker.pvTable[PLY][PLY].move), c.capture);
+    EXPECT_EQ(worker.pvEnd[PLY], PLY);  // the reply stood pat: a line of one move
   }
 }
 
 TEST_F(QuiescenceTest, DeepestPlyReturnsBetaWithoutCounting) {
   int side = setPosition("4k3/8/8/8/3q4/5N2/PP6/4K3 w - - 0 1");
-  int nodes = nodeCount, evaluations = evaluationCount;
-  EXPECT_EQ(quiescence(59, side, -5, 7), 7);
-  EXPECT_EQ(nodeCount, nodes);
-  EXPECT_EQ(evaluationCount, evaluations);
-  quiescence(58, side, -5, 7);
-  EXPECT_GT(nodeCount, nodes);
+  int nodes = worker.nodeCount, evaluations = worker.evaluationCount;
+  EXPECT_EQ(quiescence(worker, 59, side, -5, 7), 7);
+  EXPECT_EQ(worker.nodeCount, nodes);
+  EXPECT_EQ(worker.evaluationCount, evaluations);
+  quiescence(worker, 58, side, -5, 7);
+  EXPECT_GT(worker.nodeCount, nodes);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "driver/engine.h"
+#include "driver/startup.h"
 #include "driver/input.h"
 #include "driver/settings.h"
 #include "scratch_dir.h"

@@ -6,13 +6,23 @@
 #include <string>
 
 #include "board/board.h"
+#include "driver/engine.h"
+#include "driver/startup.h"
 #include "notation/fen.h"
 
-// Tables and generated keys, without reading any file of the working directory.
+// The search the unit tests drive, and the position it searches, on which
+// the tests set up their positions.
+inline SearchWorker& worker = engine.search;
+inline Position& board = engine.search.pos;
+
+// Tables and generated keys, without reading any file of the working
+// directory, and the initial position.
 inline void ensureEngineReady() {
   static bool ready = false;
   if (!ready) {
     initBoard();
+    resetBoard(board);
+    computeDerivedState(board);
     ready = true;
   }
 }
@@ -22,13 +32,13 @@ inline int setPosition(const std::string& fen) {
   ensureEngineReady();
   int side = 1;
   const char* error = "";
-  bool ok = setUpFen(fen.c_str(), side, error);
+  bool ok = setUpFen(board, fen.c_str(), side, error);
   EXPECT_TRUE(ok) << fen << ": " << error;
   return side;
 }
 
 inline void setInitialPosition() {
   ensureEngineReady();
-  resetBoard();
-  computeDerivedState();
+  resetBoard(board);
+  computeDerivedState(board);
 }

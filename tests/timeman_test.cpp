@@ -16,7 +16,7 @@
 #include "driver/thinking.h"
 #include "scratch_dir.h"
 #include "search/limits.h"
-#include "search/progress.h"
+#include "search/worker.h"
 #include "search/root.h"
 #include "search/timeman.h"
 #include "search/tt.h"
@@ -60,13 +60,13 @@ class TimeTest : public ::testing::Test {
   void SetUp() override {
     ensureEngineReady();
     resetEngineState();
-    timeUp = false;
-    timeextension = 0;
+    worker.timeUp = false;
+    worker.timeextension = 0;
   }
   void TearDown() override {
     resetEngineState();
-    timeUp = false;
-    timeextension = 0;
+    worker.timeUp = false;
+    worker.timeextension = 0;
     inputUseText(nullptr, 0);
     setInitialPosition();
   }
@@ -88,11 +88,11 @@ TEST_F(TimeTest, LevelFortyInFiveMinutesGivesThinkAThousandCentisecondsAtPly20) 
     static const int knightSquares[4][2] = {{62, 45}, {6, 21}, {45, 62}, {21, 6}};
     MoveList list;
     list.count = 0;
-    generateQuietMoves(1, side, list);
+    generateQuietMoves(board, 1, side, list);
     for (int k = 0; k < list.count; k++)
       if (moveFrom(list.moves[k].move) == knightSquares[i % 4][0] &&
           moveTo(list.moves[k].move) == knightSquares[i % 4][1]) {
-        makeMove(1, list.moves[k], side);
+        makeMove(board, 1, list.moves[k], side);
         break;
       }
     side = 1 - side;
@@ -102,23 +102,24 @@ TEST_F(TimeTest, LevelFortyInFiveMinutesGivesThinkAThousandCentisecondsAtPly20) 
   clearTranspositionTable();
   bool savedBook = bookLoaded;
   bookLoaded = false;
+  engine.game.position = board;  // the game the allotment is computed for
   setClassicSearchLimits();
-  searchLimits.depthLimit = 1;
-  useSilentSearchHooks();
-  think(side);
+  worker.limits.depthLimit = 1;
+  useSilentSearchHooks(worker.hooks);
+  think(worker, side);
   bookLoaded = savedBook;
   clearTranspositionTable();
-  EXPECT_EQ(allottedTime, 1000);
+  EXPECT_EQ(worker.allottedTime, 1000);
 }
 
 TEST_F(TimeTest, NotYetUsedUpAllotmentGoesOn) {
-  searchStartTime = readClock();
-  allottedTime = 1 << 30;
-  prev_root_score = 500;
-  root_score = 0;
-  EXPECT_FALSE(checkTime());
-  EXPECT_EQ(allottedTime, 1 << 30);
-  EXPECT_EQ(timeextension, 0);
+  worker.searchStartTime = readClock();
+  worker.allottedTime = 1 << 30;
+  worker.prev_root_score = 500;
+  worker.root_score = 0;
+  EXPECT_FALSE(checkTime(worker));
+  EXPECT_EQ(worker.allottedTime, 1 << 30);
+  EXPECT_EQ(worker.timeextension, 0);
   EXPECT_EQ(readGameLog(), "<missing>");
 }
 
@@ -133,34 +134,34 @@ TEST_F(TimeTest, UsedUpAllotmentStopsUnlessTheScoreFellByMoreThan40) {
   };
   for (const Case& c : cases) {
     clearGameLog();
-    searchStartTime = readClock() - 2000;
-    allottedTime = 500;
-    prev_root_score = c.prev;
-    root_score = c.now;
-    timeextension = c.extension;
-    EXPECT_EQ(checkTime(), c.stop) << c.prev << " " << c.now << " " << c.extension;
+    worker.searchStartTime = readClock() - 2000;
+    worker.allottedTime = 500;
+    worker.prev_root_score = c.prev;
+    worker.root_score = c.now;
+    worker.timeextension = c.extension;
+    EXPECT_EQ(checkTime(worker), c.stop) << c.prev << " " << c.now << " " << c.extension;
     if (c.stop) {
-      EXPECT_EQ(allottedTime, 500);
-      EXPECT_EQ(timeextension, c.extension);
+      EXPECT_EQ(worker.allottedTime, 500);
+      EXPECT_EQ(worker.timeextension, c.extension);
       EXPECT_EQ(readGameLog(), "<missing>");
     }
   }
 }
 
 TEST_F(TimeTest, ExtensionDoublesTheAllotmentOnceAndLogsTwoLines) {
-  searchStartTime = readClock() - 2000;
-  allottedTime = 500;
-  prev_root_score = 120;
-  root_score = 35;
-  EXPECT_FALSE(checkTime());
-  EXPECT_EQ(timeextension, 500);
-  EXPECT_EQ(allottedTime, 1000);
+  worker.searchStartTime = readClock() - 2000;
+  worker.allottedTime = 500;
+  worker.prev_root_score = 120;
+  worker.root_score = 35;
+  EXPECT_FALSE(checkTime(worker));
+  EXPECT_EQ(worker.timeextension, 500);
+  EXPECT_EQ(worker.allottedTime, 1000);
   EXPECT_EQ(readGameLog(),
             "root_score = 35, prev_root_score = 120, timeextension = 0\n"
             "timeextension = 500\n");
   // The doubled allotment is used up too: now the search stops, silently.
-  EXPECT_TRUE(checkTime());
-  EXPECT_EQ(allottedTime, 1000);
+  EXPECT_TRUE(checkTime(worker));
+  EXPECT_EQ(worker.allottedTime, 1000);
   EXPECT_EQ(readGameLog(),
             "root_score = 35, prev_root_score = 120, timeextension = 0\n"
             "timeextension = 500\n");
@@ -171,28 +172,28 @@ TEST_F(TimeTest, ExtensionStopsAtTheMaximumTime) {
   struct Case { int64_t maximum; bool stop; int64_t allotted; };
   const Case cases[] = {{0, false, 1000}, {800, false, 800}, {500, true, 500}, {300, true, 500}};
   for (const Case& c : cases) {
-    searchLimits.maximumTime = c.maximum;
-    searchStartTime = readClock() - 2000;
-    allottedTime = 500;
-    timeextension = 0;
-    prev_root_score = 120;
-    root_score = 35;
-    EXPECT_EQ(checkTime(), c.stop) << c.maximum;
-    EXPECT_EQ(allottedTime, c.allotted) << c.maximum;
+    worker.limits.maximumTime = c.maximum;
+    worker.searchStartTime = readClock() - 2000;
+    worker.allottedTime = 500;
+    worker.timeextension = 0;
+    worker.prev_root_score = 120;
+    worker.root_score = 35;
+    EXPECT_EQ(checkTime(worker), c.stop) << c.maximum;
+    EXPECT_EQ(worker.allottedTime, c.allotted) << c.maximum;
   }
 }
 
 TEST_F(TimeTest, RestartedClockEndsAnInfiniteSearchLater) {
-  searchLimits.infinite = true;
-  timeUp = true;
-  timeextension = 300;
-  restartSearchClock(700, 900);
-  EXPECT_FALSE(searchLimits.infinite);
-  EXPECT_FALSE(timeUp);
-  EXPECT_EQ(timeextension, 0);
-  EXPECT_EQ(allottedTime, 700);
-  EXPECT_EQ(searchLimits.maximumTime, 900);
-  EXPECT_FALSE(checkTime());
+  worker.limits.infinite = true;
+  worker.timeUp = true;
+  worker.timeextension = 300;
+  restartSearchClock(worker, 700, 900);
+  EXPECT_FALSE(worker.limits.infinite);
+  EXPECT_FALSE(worker.timeUp);
+  EXPECT_EQ(worker.timeextension, 0);
+  EXPECT_EQ(worker.allottedTime, 700);
+  EXPECT_EQ(worker.limits.maximumTime, 900);
+  EXPECT_FALSE(checkTime(worker));
 }
 
 }  // namespace

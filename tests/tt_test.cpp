@@ -8,7 +8,7 @@
 
 #include "board/board.h"
 #include "scratch_dir.h"
-#include "search/progress.h"
+#include "search/worker.h"
 #include "search/tt.h"
 #include "test_support.h"
 
@@ -93,9 +93,9 @@ TEST(TableSize, AllocationFailureIsRefusedSilentlyAndKeepsTheTable) {
   ASSERT_NE(transpositionTable.whiteEntries, nullptr);
   // The old table still works.
   board.hashKey = 0x1234;
-  EXPECT_TRUE(storeLowerBound(2, 3, 1, 10));
+  EXPECT_TRUE(storeLowerBound(worker, 2, 3, 1, 10));
   int alpha = 0, beta = 5;
-  EXPECT_EQ(probe(2, 3, 1, alpha, beta), ProbeLowerCut);
+  EXPECT_EQ(probe(worker, 2, 3, 1, alpha, beta), ProbeLowerCut);
   clearTranspositionTable();
 }
 #endif
@@ -111,7 +111,7 @@ class TableTest : public ::testing::Test {
     ensureEngineReady();
     if (!transpositionTable.whiteEntries) useSmallTable();
     clearTranspositionTable();
-    hashHits = hashCollisions = 0;
+    worker.hashHits = worker.hashCollisions = 0;
     board.hashKey = KEY_A;
   }
   void TearDown() override {
@@ -120,11 +120,11 @@ class TableTest : public ::testing::Test {
   }
   // An exact or upper-bound entry for the board's key, with move as the node's best.
   static void storeFinal(int depth, int side, int score, int startAlpha, Move move = 0, int ply = 2) {
-    pvTable[ply][ply].move = move;
-    ASSERT_TRUE(storeResult(ply, depth, side, score, startAlpha));
+    worker.pvTable[ply][ply].move = move;
+    ASSERT_TRUE(storeResult(worker, ply, depth, side, score, startAlpha));
   }
   static ProbeResult probeWith(int ply, int depth, int side, int& alpha, int& beta) {
-    return probe(ply, depth, side, alpha, beta);
+    return probe(worker, ply, depth, side, alpha, beta);
   }
 };
 
@@ -158,7 +158,7 @@ TEST_F(TableTest, BoundsCutAtEqualityOnly) {
   };
   for (const Case& c : cases) {
     clearTranspositionTable();
-    if (c.lower) ASSERT_TRUE(storeLowerBound(2, 5, 0, c.stored));
+    if (c.lower) ASSERT_TRUE(storeLowerBound(worker, 2, 5, 0, c.stored));
     else storeFinal(5, 0, c.stored, c.stored);  // not above startAlpha: upper bound
     int alpha = c.alpha, beta = c.beta;
     EXPECT_EQ(probeWith(3, 5, 0, alpha, beta), c.result) << c.stored << " " << c.alpha << " " << c.beta;
@@ -170,19 +170,19 @@ TEST_F(TableTest, BoundsCutAtEqualityOnly) {
 TEST_F(TableTest, HitSetsHashMoveOfThePlyAndCountsAHit) {
   const Move move = makeMoveWord(52, 36, PAWN);
   storeFinal(6, 1, 75, 0, move, 4);
-  board.hashMoves[7] = {12345, 99};
+  worker.hashMoves[7] = {12345, 99};
   int alpha = 0, beta = 100;
   EXPECT_EQ(probeWith(7, 6, 1, alpha, beta), ProbeExact);
-  EXPECT_EQ(board.hashMoves[7].move, move);
-  EXPECT_EQ(board.hashMoves[7].score, 0);
-  EXPECT_EQ(hashHits, 1);
+  EXPECT_EQ(worker.hashMoves[7].move, move);
+  EXPECT_EQ(worker.hashMoves[7].score, 0);
+  EXPECT_EQ(worker.hashHits, 1);
   // Probes asking for less depth hit too.
   EXPECT_EQ(probeWith(7, 1, 1, alpha, beta), ProbeExact);
-  EXPECT_EQ(hashHits, 2);
+  EXPECT_EQ(worker.hashHits, 2);
   // A fail-high entry carries no move.
-  ASSERT_TRUE(storeLowerBound(2, 9, 1, 500));
+  ASSERT_TRUE(storeLowerBound(worker, 2, 9, 1, 500));
   EXPECT_EQ(probeWith(7, 9, 1, alpha, beta), ProbeLowerCut);
-  EXPECT_EQ(board.hashMoves[7].move, 0u);
+  EXPECT_EQ(worker.hashMoves[7].move, 0u);
 }
 
 TEST_F(TableTest, MissesLeaveWindowHashMoveAndCountersAlone) {
@@ -197,55 +197,55 @@ TEST_F(TableTest, MissesLeaveWindowHashMoveAndCountersAlone) {
   };
   for (const Case& c : cases) {
     board.hashKey = c.key;
-    board.hashMoves[3] = sentinel;
+    worker.hashMoves[3] = sentinel;
     int alpha = -5, beta = 5;
     EXPECT_EQ(probeWith(3, c.depth, c.side, alpha, beta), ProbeMiss);
     EXPECT_EQ(alpha, -5);
     EXPECT_EQ(beta, 5);
-    EXPECT_EQ(board.hashMoves[3].move, sentinel.move);
-    EXPECT_EQ(board.hashMoves[3].score, sentinel.score);
+    EXPECT_EQ(worker.hashMoves[3].move, sentinel.move);
+    EXPECT_EQ(worker.hashMoves[3].score, sentinel.score);
   }
-  EXPECT_EQ(hashHits, 0);
+  EXPECT_EQ(worker.hashHits, 0);
   board.hashKey = KEY_A;
   int alpha = -5, beta = 5;
   EXPECT_EQ(probeWith(3, 4, 1, alpha, beta), ProbeExact);
 }
 
 TEST_F(TableTest, FailHighReplacesEqualDepthFinalResultDoesNot) {
-  ASSERT_TRUE(storeLowerBound(2, 5, 1, 100));
-  EXPECT_TRUE(storeLowerBound(2, 5, 1, 200));  // equal depth: overwritten
+  ASSERT_TRUE(storeLowerBound(worker, 2, 5, 1, 100));
+  EXPECT_TRUE(storeLowerBound(worker, 2, 5, 1, 200));  // equal depth: overwritten
   int alpha = 0, beta = 150;
   EXPECT_EQ(probeWith(2, 5, 1, alpha, beta), ProbeLowerCut);
   EXPECT_EQ(beta, 200);
 
-  pvTable[2][2].move = 0;
-  EXPECT_FALSE(storeResult(2, 5, 1, 300, 0));  // equal depth: kept
+  worker.pvTable[2][2].move = 0;
+  EXPECT_FALSE(storeResult(worker, 2, 5, 1, 300, 0));  // equal depth: kept
   alpha = 0, beta = 150;
   EXPECT_EQ(probeWith(2, 5, 1, alpha, beta), ProbeLowerCut);
   EXPECT_EQ(beta, 200);
-  EXPECT_EQ(hashCollisions, 0);
+  EXPECT_EQ(worker.hashCollisions, 0);
 
-  EXPECT_TRUE(storeResult(2, 6, 1, 300, 0));  // deeper: overwritten
+  EXPECT_TRUE(storeResult(worker, 2, 6, 1, 300, 0));  // deeper: overwritten
   alpha = 0, beta = 150;
   EXPECT_EQ(probeWith(2, 6, 1, alpha, beta), ProbeExact);
   EXPECT_EQ(alpha, 300);
 
-  EXPECT_FALSE(storeLowerBound(2, 5, 1, 900));  // shallower fail high: refused, counted
-  EXPECT_EQ(hashCollisions, 1);
-  EXPECT_FALSE(storeResult(2, 4, 1, 900, 0));  // shallower final result: refused, not counted
-  EXPECT_EQ(hashCollisions, 1);
+  EXPECT_FALSE(storeLowerBound(worker, 2, 5, 1, 900));  // shallower fail high: refused, counted
+  EXPECT_EQ(worker.hashCollisions, 1);
+  EXPECT_FALSE(storeResult(worker, 2, 4, 1, 900, 0));  // shallower final result: refused, not counted
+  EXPECT_EQ(worker.hashCollisions, 1);
   alpha = 0, beta = 150;
   EXPECT_EQ(probeWith(2, 6, 1, alpha, beta), ProbeExact);
   EXPECT_EQ(alpha, 300);
 }
 
 TEST_F(TableTest, ReplacementIgnoresWhichPositionTheSlotHeld) {
-  ASSERT_TRUE(storeLowerBound(2, 5, 1, 100));
+  ASSERT_TRUE(storeLowerBound(worker, 2, 5, 1, 100));
   board.hashKey = KEY_B;
-  EXPECT_FALSE(storeResult(2, 3, 1, 40, 0));
-  EXPECT_FALSE(storeLowerBound(2, 4, 1, 40));
-  EXPECT_EQ(hashCollisions, 1);
-  EXPECT_TRUE(storeLowerBound(2, 5, 1, 40));
+  EXPECT_FALSE(storeResult(worker, 2, 3, 1, 40, 0));
+  EXPECT_FALSE(storeLowerBound(worker, 2, 4, 1, 40));
+  EXPECT_EQ(worker.hashCollisions, 1);
+  EXPECT_TRUE(storeLowerBound(worker, 2, 5, 1, 40));
   int alpha = 0, beta = 30;
   EXPECT_EQ(probeWith(2, 5, 1, alpha, beta), ProbeLowerCut);
   board.hashKey = KEY_A;
@@ -260,8 +260,8 @@ TEST_F(TableTest, AfterClearEveryProbeMisses) {
     for (uint64_t key : keys)
       for (int side : {0, 1}) {
         board.hashKey = key;
-        pvTable[2][2].move = 0;
-        ASSERT_TRUE(failHigh ? storeLowerBound(2, 7, side, 50) : storeResult(2, 7, side, 60, 0));
+        worker.pvTable[2][2].move = 0;
+        ASSERT_TRUE(failHigh ? storeLowerBound(worker, 2, 7, side, 50) : storeResult(worker, 2, 7, side, 60, 0));
       }
     clearTranspositionTable();
     for (uint64_t key : keys)
@@ -272,10 +272,10 @@ TEST_F(TableTest, AfterClearEveryProbeMisses) {
       }
     // A cleared slot accepts any store again.
     board.hashKey = KEY_A;
-    EXPECT_TRUE(storeResult(2, 1, 1, 5, 0));
+    EXPECT_TRUE(storeResult(worker, 2, 1, 1, 5, 0));
     clearTranspositionTable();
   }
-  EXPECT_EQ(hashHits, 0);
+  EXPECT_EQ(worker.hashHits, 0);
 }
 
 }  // namespace

@@ -198,10 +198,7 @@ TEST(UciOptions, GameLogOffWritesNothingFurther) {
 
 TEST(UciOptions, OwnBookPlaysTheBookAtOnceOrNot) {
   BlackBoxDir dir;
-  std::string games;
-  for (int i = 0; i < 6; i++) games += "[]\n1.e4 e5\n";
-  dir.write("games.txt", games);
-  ASSERT_TRUE(runZerdoIn(dir, "xboard\ncreatebook games.txt\nquit\n").exitedWith(0));
+  ASSERT_TRUE(buildBookOf(dir, "1.e4 e5"));
 
   {
     UciProcess engine(dir);

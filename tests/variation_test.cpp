@@ -9,7 +9,7 @@
 
 #include "board/board.h"
 #include "notation/variation.h"
-#include "search/progress.h"
+#include "search/worker.h"
 #include "test_support.h"
 
 namespace {
@@ -19,21 +19,21 @@ Move coordinateMove(const std::string& text) {
   return makeMoveWord(from, to, 0);
 }
 
-// Puts the moves into pvTable row 1 and returns the length of the legal line.
+// Puts the moves into worker.pvTable row 1 and returns the length of the legal line.
 LegalVariation walk(const std::string& fen, const std::vector<std::string>& moves, int end) {
   int side = setPosition(fen);
-  for (size_t i = 0; i < moves.size(); i++) pvTable[1][i + 1] = {coordinateMove(moves[i]), 0};
-  pvEnd[1] = end;
-  static Board before;
+  for (size_t i = 0; i < moves.size(); i++) worker.pvTable[1][i + 1] = {coordinateMove(moves[i]), 0};
+  worker.pvEnd[1] = end;
+  static Position before;
   before = board;
   static ScoredMove row[MAX_PLY];
-  std::memcpy(row, pvTable[1], sizeof row);
+  std::memcpy(row, worker.pvTable[1], sizeof row);
   LegalVariation line;
-  legalBestLine(side, line);
+  legalBestLine(board, side, worker.pvTable[1], worker.pvEnd[1], line);
   EXPECT_EQ(std::memcmp(&before.squares, &board.squares, sizeof board.squares), 0);
   EXPECT_EQ(before.hashKey, board.hashKey);
   EXPECT_EQ(before.gamePly, board.gamePly);
-  EXPECT_EQ(std::memcmp(row, pvTable[1], sizeof row), 0) << "the table's row was touched";
+  EXPECT_EQ(std::memcmp(row, worker.pvTable[1], sizeof row), 0) << "the table's row was touched";
   return line;
 }
 

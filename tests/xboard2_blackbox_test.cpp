@@ -73,11 +73,11 @@ bool legalLine(const std::string& fen, const std::vector<std::string>& moves, st
   int side = setPosition(fen);
   for (const std::string& m : moves) {
     ScoredMove move;
-    if (!parseAlgebraicMove(m.c_str(), 1, side, move)) {
+    if (!parseAlgebraicMove(board, m.c_str(), 1, side, move)) {
       if (why) *why = m;
       return false;
     }
-    playGameMove(move, side);
+    playGameMove(board, move, side);
     side = 1 - side;
   }
   return true;
@@ -358,16 +358,68 @@ TEST(Protocol2, GameLogOption) {
 // with the book off it searches.
 TEST(Protocol2, BookOptionTurnsTheBookOff) {
   BlackBoxDir dir;
-  std::string games;
-  for (int i = 0; i < 6; i++) games += "[]\n1.e4 e5\n";  // positions counted six times go into the book
-  dir.write("games.txt", games);
-  ASSERT_TRUE(runZerdoIn(dir, "xboard\ncreatebook games.txt\nquit\n").exitedWith(0));
+  ASSERT_TRUE(buildBookOf(dir, "1.e4 e5"));
   BlackBoxResult booked = runZerdoIn(dir, "xboard\nbk\nnew\nsd 2\nusermove e2e4\nbk\n", kArgs);
   ASSERT_TRUE(booked.exitedWith(0)) << booked.describe();
   EXPECT_EQ(afterStartup(booked.out), " e2e4 100%\n\nmove e7e5\n no book moves\n\n");
   BlackBoxResult searched = runZerdoIn(dir, "xboard\nnew\noption Book=0\nsd 2\nusermove e2e4\n", kArgs);
   ASSERT_TRUE(searched.exitedWith(0)) << searched.describe();
   EXPECT_FALSE(thinkingLines(afterStartup(searched.out)).empty()) << searched.out;
+}
+
+// Every command that runs alongside a search is answered for the game's
+// position, and leaves the search as it was: with them sent during a
+// fixed-depth search, the thinking lines (but for their times) and the move
+// are those of the same search without them. "bk" lists the book moves of
+// the position searched, not of a position inside the search. ("nopost"
+// would keep the lines back; "ping" is answered after the move.)
+TEST(Protocol2, CommandsDuringASearchLeaveItAsItWas) {
+  // Each search deep enough that the commands come while it runs.
+  struct Choice {
+    const char* option;
+    const char* depth;
+  } choices[] = {{"option Search=classic\n", "sd 7\n"}, {"", "sd 16\n"}};
+  for (const Choice& choice : choices) {
+  SCOPED_TRACE(choice.option);
+  BlackBoxDir dir;
+  ASSERT_TRUE(buildBookOf(dir, "1.e4 e5 2.Nf3 Nc6"));
+  const std::string start =
+      std::string("xboard\n") + choice.option + "force\nusermove e2e4\noption Book=0\n" + choice.depth + "go\n";
+  const char* const alongside[] = {
+      "bk", "xboard", "protover 2", "accepted ping", "rejected san", "variant normal", "random",
+      "level 40 5 0", "st 30", "sd 2", "time 20000", "otim 20000", "draw", "hint", "hard", "easy",
+      "post", ".", "name Someone", "rating 2000 1900", "ics -", "computer", "cores 2",
+      "option Book=0", "bk", "ping 7"};
+  std::string during;
+  for (const char* command : alongside) during += std::string(command) + "\n";
+  BlackBoxResult alone = runZerdoIn(dir, start, kArgs);
+  BlackBoxResult joined = runZerdoIn(dir, start + during, kArgs);
+  ASSERT_TRUE(alone.exitedWith(0)) << alone.describe();
+  ASSERT_TRUE(joined.exitedWith(0)) << joined.describe();
+
+  std::vector<ThinkingLine> expected = thinkingLines(replies(alone));
+  std::vector<ThinkingLine> got = thinkingLines(replies(joined));
+  ASSERT_GE(expected.size(), 5u) << alone.out;
+  ASSERT_EQ(got.size(), expected.size()) << joined.out;
+  for (size_t i = 0; i < got.size(); i++) {
+    EXPECT_EQ(got[i].depth, expected[i].depth) << i;
+    EXPECT_EQ(got[i].score, expected[i].score) << i;
+    EXPECT_EQ(got[i].nodes, expected[i].nodes) << i;
+    EXPECT_EQ(got[i].pv, expected[i].pv) << i;
+  }
+  std::string move, answers;
+  for (const std::string& line : splitLines(replies(alone)))
+    if (matches(line, "move %m")) move = line;
+  ASSERT_FALSE(move.empty()) << alone.out;
+  for (const std::string& line : splitLines(replies(joined))) {
+    ThinkingLine t;
+    if (!parseThinking(line, t)) answers += line + "\n";
+  }
+  std::string features = kFeatures;
+  features.replace(features.find("Book -check 1"), 13, "Book -check 0");
+  if (*choice.option) features.replace(features.find("*tournament /// classic"), 23, "tournament /// *classic");
+  EXPECT_EQ(answers, " e7e5 100%\n\n" + features + " e7e5 100%\n\n" + move + "\npong 7\n") << joined.out;
+  }
 }
 
 // Without -x every answer stays that of the old dialect: protover answers nothing.

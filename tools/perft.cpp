@@ -24,19 +24,21 @@ int usage(const char* message) {
 }
 
 bool countEveryLeaf = false;  // --make-unmake
+Position pos;
+MoveList lists[MAX_PLY];
 
 uint64_t perft(int depth, int ply, int side) {
-  if (depth == 1 && !countEveryLeaf) return (uint64_t)countLegalMoves(ply, side);
-  MoveList& list = board.moveLists[ply];
+  if (depth == 1 && !countEveryLeaf) return (uint64_t)countLegalMoves(pos, ply, side);
+  MoveList& list = lists[ply];
   list.count = 0;
-  generateCaptures(ply, side, list);
-  generateQuietMoves(ply, side, list);
+  generateCaptures(pos, ply, side, list);
+  generateQuietMoves(pos, ply, side, list);
   uint64_t nodes = 0;
   for (int i = 0; i < list.count; i++) {
     ScoredMove m = list.moves[i];
-    makeMove(ply, m, side);
-    if (!inCheck(side)) nodes += depth == 1 ? 1 : perft(depth - 1, ply + 1, 1 - side);
-    unmakeMove(ply, m, side);
+    makeMove(pos, ply, m, side);
+    if (!inCheck(pos, side)) nodes += depth == 1 ? 1 : perft(depth - 1, ply + 1, 1 - side);
+    unmakeMove(pos, ply, m, side);
   }
   return nodes;
 }
@@ -61,19 +63,19 @@ int main(int argc, char** argv) {
   initBoard();
   int side;
   const char* error = "";
-  if (!setUpFen(positional[1], side, error)) return usage(error);
+  if (!setUpFen(pos, positional[1], side, error)) return usage(error);
 
   auto start = std::chrono::steady_clock::now();
   uint64_t total = 0;
   if (divide) {
-    MoveList& list = board.moveLists[1];
+    MoveList& list = lists[1];
     list.count = 0;
-    generateCaptures(1, side, list);
-    generateQuietMoves(1, side, list);
+    generateCaptures(pos, 1, side, list);
+    generateQuietMoves(pos, 1, side, list);
     for (int i = 0; i < list.count; i++) {
       ScoredMove m = list.moves[i];
-      makeMove(1, m, side);
-      if (!inCheck(side)) {
+      makeMove(pos, 1, m, side);
+      if (!inCheck(pos, side)) {
         uint64_t nodes = depth == 1 ? 1 : perft((int)depth - 1, 2, 1 - side);
         char text[8];
         moveToText(m, text);
@@ -83,7 +85,7 @@ int main(int argc, char** argv) {
         std::printf("%s: %llu\n", text, (unsigned long long)nodes);
         total += nodes;
       }
-      unmakeMove(1, m, side);
+      unmakeMove(pos, 1, m, side);
     }
   } else {
     total = perft((int)depth, 1, side);

@@ -29,6 +29,7 @@
 #include "board/board.h"
 #include "book/book.h"
 #include "driver/engine.h"
+#include "driver/startup.h"
 #include "driver/input.h"
 #include "driver/settings.h"
 #include "driver/xboard2.h"
@@ -154,11 +155,11 @@ void resetEngine() {
 // Outside edit mode the derived state must be what the men imply: anything
 // else is a corrupted board, reported as a crash.
 void checkBoardConsistent() {
-  if (editMode) return;
-  static Board played;
-  played = board;
-  setUpFromSquares(played.squares);
-  const Board& rebuilt = board;
+  if (engine.game.editMode) return;
+  const Position& played = engine.game.position;
+  static Position rebuilt;
+  rebuilt = played;
+  setUpFromSquares(rebuilt, rebuilt.squares);
   bool same = played.occupied == rebuilt.occupied && played.occupiedRot90 == rebuilt.occupiedRot90 &&
               played.occupiedRotA1H8 == rebuilt.occupiedRotA1H8 &&
               played.occupiedRotA8H1 == rebuilt.occupiedRotA8H1 &&
@@ -181,7 +182,6 @@ void checkBoardConsistent() {
     same = false;
   if (__builtin_popcountll(rebuilt.blackKing) == 1 && played.blackKingSquare != rebuilt.blackKingSquare)
     same = false;
-  board = played;
   if (!same) {
     std::fprintf(stderr, "zerdo fuzz: the board's derived state no longer matches its men\n");
     std::abort();
