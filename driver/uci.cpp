@@ -190,14 +190,16 @@ int hashFull() {
   return used * 1000 / (2 * sample);
 }
 
-// "cp N" from the side to move, or "mate N" (negative when it is mated).
+// "cp N" from the side to move, or "mate N" for a mate in N moves (mateMoves,
+// 0 for no mate; negative when the side to move is mated).
+void scoreWordsOf(int score, int mateMoves, char* text, int size) {
+  if (mateMoves != 0) std::snprintf(text, size, "mate %d", mateMoves);
+  else std::snprintf(text, size, "cp %d", score);
+}
+
+// The classic search's score, its mate counted from the line shown.
 void scoreText(int score, int lineLength, bool lineMates, char* text, int size) {
-  int mate = mateDistanceInMoves(score, lineLength, lineMates);
-  if (mate == 0) {
-    std::snprintf(text, size, "cp %d", score);
-    return;
-  }
-  std::snprintf(text, size, "mate %d", mate);
+  scoreWordsOf(score, mateDistanceInMoves(score, lineLength, lineMates), text, size);
 }
 
 int64_t elapsedMilliseconds() {
@@ -411,11 +413,7 @@ void printBookLines(Move best) {
 
 void printTournamentLine(const TournamentSearch& search, int depth, int score, TableBound bound) {
   char scoreWords[32];
-  int mate = tournamentMateMoves(score);
-  if (mate != 0)
-    std::snprintf(scoreWords, sizeof scoreWords, "mate %d", mate);
-  else
-    std::snprintf(scoreWords, sizeof scoreWords, "cp %d", score);
+  scoreWordsOf(score, tournamentMateMoves(score), scoreWords, sizeof scoreWords);
   const char* boundWord = bound == TableLower ? " lowerbound" : bound == TableUpper ? " upperbound" : "";
   int64_t elapsed = elapsedMilliseconds();
   int64_t nps = search.nodes * 1000 / (elapsed > 0 ? elapsed : 1);

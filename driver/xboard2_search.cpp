@@ -70,13 +70,17 @@ void walkBestLine(const SearchWorker& w, int side, LegalLine& line) {
   }
 }
 
-// The score as the protocol shows it: mates as 100000 + N moves, mated as
-// -100000 - N, N counted as UCI counts it.
-int protocolScore(int score, const LegalLine& line) {
-  int mate = mateDistanceInMoves(score, line.length, line.endsInMate);
-  if (mate > 0) return PROTOCOL_MATE + mate;
-  if (mate < 0) return -PROTOCOL_MATE + mate;
+// The score as the protocol shows it: a mate in N moves (mateMoves, 0 for no
+// mate) as 100000 + N, mated as -100000 - N.
+int protocolScoreOf(int score, int mateMoves) {
+  if (mateMoves > 0) return PROTOCOL_MATE + mateMoves;
+  if (mateMoves < 0) return -PROTOCOL_MATE + mateMoves;
   return score;
+}
+
+// The classic search's score, N counted as UCI counts it.
+int protocolScore(int score, const LegalLine& line) {
+  return protocolScoreOf(score, mateDistanceInMoves(score, line.length, line.endsInMate));
 }
 
 // Once the search is told to stop, nothing more is printed for it: after
@@ -210,8 +214,7 @@ const TournamentSearch* tournamentRunning = nullptr;
 
 void onTournamentLine(const TournamentSearch& search, int depth, int score, TableBound bound) {
   if (!reportsWanted() || search.bestLength == 0) return;
-  int mate = tournamentMateMoves(score);
-  int shown = mate > 0 ? PROTOCOL_MATE + mate : mate < 0 ? -PROTOCOL_MATE + mate : score;
+  int shown = protocolScoreOf(score, tournamentMateMoves(score));
   char text[PV_TEXT_SIZE];
   char* end = text;
   *end = '\0';

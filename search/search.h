@@ -23,11 +23,17 @@ const int64_t LONGEST_NODES_WITHOUT_A_LOOK = 32768;
 
 // The clock and the front end's input, now.
 void lookAtClockAndInput(SearchWorker& w);
+// The node limit is kept to the node (it is only a comparison): once reached,
+// time is up.
+inline bool nodeLimitReached(SearchWorker& w) {
+  if (w.limits.nodeLimit <= 0 || w.nodeCount < w.limits.nodeLimit) return false;
+  w.timeUp = true;
+  return true;
+}
 // At every node: the node limit; on nodes whose count ends in 255, or after a
 // long stretch without a look: the clock and the front end's input.
 inline void pollClockAndInput(SearchWorker& w) {
-  // The node limit is kept to the node: it is only a comparison.
-  if (w.limits.nodeLimit > 0 && w.nodeCount >= w.limits.nodeLimit) w.timeUp = true;
+  nodeLimitReached(w);
   if (w.nodeCount % 256 != 255 && w.nodeCount - w.lastPollNodeCount < LONGEST_NODES_WITHOUT_A_LOOK) return;
   lookAtClockAndInput(w);
 }
@@ -38,10 +44,7 @@ void captureSearchLook(SearchWorker& w);
 // the node limit is reached).
 inline bool captureSearchMustStop(SearchWorker& w) {
   bool timed = !w.limits.infinite;
-  if (w.limits.nodeLimit > 0 && w.nodeCount >= w.limits.nodeLimit) {
-    w.timeUp = true;
-    if (timed) return true;
-  }
+  if (nodeLimitReached(w) && timed) return true;
   // Below a look of its own only: a stop seen by the ordinary looks lets the
   // capture search run on as it always has.
   if (w.nodeCount - w.lastPollNodeCount >= LONGEST_NODES_WITHOUT_A_LOOK) captureSearchLook(w);
