@@ -28,7 +28,7 @@
 #include "search/worker.h"
 #include "search/tt.h"
 
-Protocol2Caps protocol2Caps = {0, 0};
+Protocol2Caps protocol2Caps = {0, 0, 0};
 
 namespace {
 
@@ -614,7 +614,7 @@ bool thinkingLinesWanted() { return state.post; }
 
 Protocol2Services searchServices() {
   return Protocol2Services{readProtocol2Line, handleLineDuringSearch, thinkingLinesWanted,
-                           protocol2Caps.depth};
+                           protocol2Caps.depth, protocol2Caps.centiseconds};
 }
 
 }  // namespace

@@ -16,5 +16,6 @@ void resetProtocol2State();
 struct Protocol2Caps {
   int depth;           // every search, analysis included, stops after this depth
   int tableMegabytes;  // "memory" never asks for more
+  int centiseconds;    // no search, analysis aside, thinks longer than this
 };
 extern Protocol2Caps protocol2Caps;

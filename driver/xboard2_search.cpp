@@ -261,6 +261,9 @@ void runTournament(int side, bool analysing, int64_t startTime, bool useBook, Sc
       int64_t movesToGo = c.movesPerControl > 0 ? c.movesPerControl - (engine.game.position.gamePly / 2) % c.movesPerControl : 0;
       time = tournamentAllotment(c.ownTime * 10, c.increment * 10, movesToGo, TOURNAMENT_MOVE_OVERHEAD);
     }
+    int64_t timeCap = (int64_t)session.services.timeCap * 10;
+    if (timeCap > 0 && time.hard > timeCap) time.hard = timeCap;
+    if (timeCap > 0 && time.soft > timeCap) time.soft = timeCap;
     limits.timed = true;
     limits.soft = time.soft;
     limits.hard = time.hard;
@@ -296,6 +299,8 @@ Protocol2SearchEnd searchEngineMove(int side, int64_t moveStart, bool useBook,
   }
   int64_t allotted, maximum;
   computeProtocol2Allotment(protocol2Clock, engine.game.position.gamePly, allotted, maximum);
+  if (services.timeCap > 0 && allotted > services.timeCap) allotted = services.timeCap;
+  if (services.timeCap > 0 && maximum > services.timeCap) maximum = services.timeCap;
   engine.search.limits.allottedTime = allotted;
   engine.search.limits.maximumTime = maximum;
   engine.search.limits.depthLimit = protocol2Clock.depthLimit;

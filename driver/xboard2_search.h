@@ -33,6 +33,7 @@ struct Protocol2Services {
   LineDuringSearch (*handleLine)(char* line, bool analysing);
   bool (*thinkingLinesWanted)();
   int32_t depthCap;  // every search stops after this depth; 0: none
+  int32_t timeCap;   // centiseconds that no timed search goes past; 0: none
 };
 
 // The engine's move for the side to move, its clock started at moveStart:

@@ -131,9 +131,12 @@ void initialiseOnce() {
   if (!createTranspositionTable(1)) std::abort();
   smallTableEntries = transpositionTable.entryCount;
   // Protocol 2's searches end at a small depth and its table stays small, so
-  // that no input waits for a clock.
+  // that no input waits for a clock. A small depth is not enough on a board
+  // of queens, whose capture trees take minutes: every timed search also
+  // stops after a second.
   protocol2Caps.depth = 3;
   protocol2Caps.tableMegabytes = 2;
+  protocol2Caps.centiseconds = 100;
 }
 
 // No book, as after start-up in an empty directory. Also done after each
