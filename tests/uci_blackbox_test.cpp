@@ -22,6 +22,7 @@ const char kIdentity[] =
     "option name OwnBook type check default true\n"
     "option name Move Overhead type spin default 50 min 0 max 5000\n"
     "option name Ponder type check default false\n"
+    "option name MultiPV type spin default 1 min 1 max 256\n"
     "option name Game Log type check default true\n"
     "option name Search type combo default tournament var tournament var classic\n"
     "uciok\n";

@@ -27,6 +27,7 @@ const char kFeatures[] =
     "feature option=\"Game logs -check 1\"\n"
     "feature option=\"Book -check 1\"\n"
     "feature option=\"Search -combo *tournament /// classic\"\n"
+    "feature option=\"MultiPV -spin 1 1 256\"\n"
     "feature done=1\n";
 
 // Both searches, for what the protocol asks of either; the tournament one is the default.
