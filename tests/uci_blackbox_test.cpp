@@ -4,7 +4,6 @@
 
 #include <csignal>
 #include <cstdio>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -696,7 +695,15 @@ std::vector<InfoLine> infoLinesOf(const std::vector<std::string>& lines) {
 
 // Times and speeds differ from run to run; everything else must not.
 std::string withoutTimes(const std::string& out) {
-  return std::regex_replace(out, std::regex(" (nps|time) [0-9]+"), " $1 T");
+  std::string masked = out;
+  for (const std::string word : {" nps ", " time "}) {
+    for (size_t at = masked.find(word); at != std::string::npos; at = masked.find(word, at + 1)) {
+      size_t digits = at + word.size(), end = digits;
+      while (end < masked.size() && masked[end] >= '0' && masked[end] <= '9') end++;
+      masked.replace(digits, end - digits, "T");
+    }
+  }
+  return masked;
 }
 
 // "MultiPV N": every depth shows the best N root moves (or all there are),
