@@ -45,6 +45,7 @@ const char* const benchPositions[] = {
 void noLine(const TournamentSearch&, int, int, TableBound) {}
 bool noInput(TournamentSearch&) { return false; }
 void noRootMove(const TournamentSearch&, int, int, int) {}
+void noLines(const TournamentSearch&, int) {}
 
 }  // namespace
 
@@ -99,7 +100,7 @@ int runTournamentBench(int depth) {
   TournamentSearch& search = engineTournamentSearch();
   search.limits = TournamentLimits{};
   search.limits.depthLimit = depth;
-  search.hooks = TournamentHooks{noLine, noInput, noRootMove};
+  search.hooks = TournamentHooks{noLine, noInput, noRootMove, noLines};
   long long totalNodes = 0;
   int64_t start = readClock();
   int number = 0;

@@ -47,9 +47,10 @@ struct UciOptions {
   bool ponder;
   bool gameLog;
   SearchChoice search;
+  int multiPv;  // the tournament search's lines; the classic search shows one
 };
 
-UciOptions options = {true, DEFAULT_MOVE_OVERHEAD, false, true, SearchTournament};
+UciOptions options = {true, DEFAULT_MOVE_OVERHEAD, false, true, SearchTournament, 1};
 
 char line[LINE_SIZE];
 // A command that came during a search and ended it; handled after "bestmove".
@@ -411,7 +412,10 @@ void printBookLines(Move best) {
 
 // ---------------------------------------------------------------- the tournament search
 
-void printTournamentLine(const TournamentSearch& search, int depth, int score, TableBound bound) {
+// One info line of the tournament search: its best line, or with several
+// lines wanted, the line of number multiPv (0: no number shown).
+void printTournamentVariation(const TournamentSearch& search, int depth, int multiPv, int score, TableBound bound,
+                              const Move* moves, int length) {
   char scoreWords[32];
   scoreWordsOf(score, tournamentMateMoves(score), scoreWords, sizeof scoreWords);
   const char* boundWord = bound == TableLower ? " lowerbound" : bound == TableUpper ? " upperbound" : "";
@@ -420,20 +424,35 @@ void printTournamentLine(const TournamentSearch& search, int depth, int score, T
   int seldepth = search.seldepth - 1 > depth ? search.seldepth - 1 : depth;
   char text[OUTPUT_SIZE];
   int used = std::snprintf(text, sizeof text,
-                           "info depth %d seldepth %d score %s%s nodes %" PRId64 " nps %" PRId64
-                           " time %" PRId64 " hashfull %d",
-                           depth, seldepth, scoreWords, boundWord, search.nodes, nps, elapsed,
-                           tournamentTableFull(*search.table));
-  if (search.bestLength > 0) {
+                           "info depth %d seldepth %d", depth, seldepth);
+  if (multiPv > 0) used += std::snprintf(text + used, sizeof text - used, " multipv %d", multiPv);
+  used += std::snprintf(text + used, sizeof text - used,
+                        " score %s%s nodes %" PRId64 " nps %" PRId64 " time %" PRId64 " hashfull %d", scoreWords,
+                        boundWord, search.nodes, nps, elapsed, tournamentTableFull(*search.table));
+  if (length > 0) {
     used += std::snprintf(text + used, sizeof text - used, " pv");
-    for (int i = 0; i < search.bestLength && used < (int)sizeof text - 8; i++) {
+    for (int i = 0; i < length && used < (int)sizeof text - 8; i++) {
       char name[8];
-      uciMoveText(search.bestLine[i], name);
+      uciMoveText(moves[i], name);
       used += std::snprintf(text + used, sizeof text - used, " %s", name);
     }
   }
   printLine(text);
   logOutput(text);
+}
+
+void printTournamentLine(const TournamentSearch& search, int depth, int score, TableBound bound) {
+  printTournamentVariation(search, depth, 0, score, bound, search.bestLine, search.bestLength);
+}
+
+void onTournamentLines(const TournamentSearch& search, int depth) {
+  go.haveLine = true;
+  go.lineDepth = depth;
+  go.lineScore = search.lines[0].score;
+  go.lineBound = "";
+  for (int i = 0; i < search.lineCount; i++)
+    printTournamentVariation(search, depth, i + 1, search.lines[i].score, TableExact, search.lines[i].moves,
+                             search.lines[i].length);
 }
 
 void onTournamentLine(const TournamentSearch& search, int depth, int score, TableBound bound) {
@@ -492,6 +511,8 @@ void tournamentGo(int side, const UciClock& clock, int64_t depth, int64_t nodes,
   search.hooks.bestLine = onTournamentLine;
   search.hooks.pollInput = onTournamentPoll;
   search.hooks.rootMoveStarted = onTournamentRootMove;
+  search.hooks.lines = onTournamentLines;
+  limits.multiPv = options.multiPv;
 
   bool useBook = options.ownBook && !limits.infinite && namedCount == 0 && mate == 0;
   if (useBook && playTournamentBookMove(side, legal)) {
@@ -504,7 +525,9 @@ void tournamentGo(int side, const UciClock& clock, int64_t depth, int64_t nodes,
   tournamentRunning = nullptr;
   waitForStopOrPonderHit();
   Move best = search.bestMove ? search.bestMove : legal.moves[0].move;
-  if (go.haveLine) {
+  if (go.haveLine && search.lineCount > 0) {
+    // The last finished iteration's lines were shown, and the move is their first.
+  } else if (go.haveLine) {
     printTournamentLine(search, search.completedDepth > 0 ? search.completedDepth : go.lineDepth, search.bestScore,
                         TableExact);
   } else {
@@ -730,6 +753,7 @@ void printIdentity() {
   printLinef("option name Move Overhead type spin default %d min 0 max %d", DEFAULT_MOVE_OVERHEAD,
              MAX_MOVE_OVERHEAD);
   printLine("option name Ponder type check default false");
+  printLinef("option name MultiPV type spin default 1 min 1 max %d", MAX_MULTI_PV);
   printLinef("option name Game Log type check default %s", gameLogsAtStart ? "true" : "false");
   printLine("option name Search type combo default tournament var tournament var classic");
   printLine("uciok");
@@ -794,6 +818,11 @@ void setOptionCommand(char** words, int count) {
   } else if (equalsIgnoringCase(name, "Move Overhead")) {
     if (readSpinValue(value, 0, MAX_MOVE_OVERHEAD, number)) options.moveOverhead = number;
     else printInfoString("Move Overhead wants a number of milliseconds, not \"%s\"", value);
+  } else if (equalsIgnoringCase(name, "MultiPV")) {
+    // A number out of range is refused, not held: the client asked for lines it would not get.
+    int64_t lines;
+    if (readNumber(value, lines) && lines >= 1 && lines <= MAX_MULTI_PV) options.multiPv = (int)lines;
+    else printInfoString("MultiPV wants a number of lines from 1 to %d, not \"%s\"", MAX_MULTI_PV, value);
   } else if (equalsIgnoringCase(name, "Ponder")) {
     if (readCheckValue(value, check)) options.ponder = check;
     else printInfoString("Ponder wants true or false, not \"%s\"", value);
@@ -856,7 +885,7 @@ bool handleLine(char* text, int64_t readTime) {
 void runUciSession() {
   inputEndOnSignal();
   gameLogsAtStart = gameLogsEnabled;
-  options = UciOptions{true, DEFAULT_MOVE_OVERHEAD, false, gameLogsAtStart, SearchTournament};
+  options = UciOptions{true, DEFAULT_MOVE_OVERHEAD, false, gameLogsAtStart, SearchTournament, 1};
   haveHeldLine = false;
   quitRequested = false;
   gameLogUsed = false;

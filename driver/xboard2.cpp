@@ -67,6 +67,7 @@ void resetState() {
   state.lineArrival = 0;
   protocol2Clock = Protocol2Clock{0, 0, 0, 0, START_CLOCK_CENTISECONDS, START_CLOCK_CENTISECONDS};
   protocol2SearchChoice = SearchTournament;
+  protocol2MultiPv = 1;
 }
 
 struct StateAtStartUp {
@@ -248,6 +249,7 @@ void features(const char* arguments) {
   std::printf("feature option=\"Book -check %d\"\n", state.bookEnabled ? 1 : 0);
   std::printf("feature option=\"Search -combo %stournament /// %sclassic\"\n",
               protocol2SearchChoice == SearchTournament ? "*" : "", protocol2SearchChoice == SearchClassic ? "*" : "");
+  std::printf("feature option=\"MultiPV -spin %d 1 %d\"\n", protocol2MultiPv, MAX_MULTI_PV);
   std::printf("feature done=1\n");
 }
 
@@ -464,6 +466,10 @@ void option(const char* arguments) {
     protocol2SearchChoice = SearchTournament;
   } else if (!std::strcmp(name, "Search") && equals && !std::strcmp(equals + 1, "classic")) {
     protocol2SearchChoice = SearchClassic;
+  } else if (!std::strcmp(name, "MultiPV")) {
+    int lines = 0;
+    if (equals && readInteger(equals + 1, lines) && lines >= 1 && lines <= MAX_MULTI_PV) protocol2MultiPv = lines;
+    else std::printf("Error (MultiPV wants 1 to %d): %s\n", MAX_MULTI_PV, arguments);
   } else {
     print("Error (unknown option): %s", arguments);
   }

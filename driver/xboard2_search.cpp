@@ -22,6 +22,7 @@
 
 Protocol2Clock protocol2Clock = {0, 0, 0, 0, START_CLOCK_CENTISECONDS, START_CLOCK_CENTISECONDS};
 int protocol2SearchChoice = SearchTournament;
+int protocol2MultiPv = 1;
 
 namespace {
 
@@ -212,24 +213,36 @@ const int64_t TOURNAMENT_MOVE_OVERHEAD = 50;
 // The tournament search in progress, for "." (null when none).
 const TournamentSearch* tournamentRunning = nullptr;
 
-void onTournamentLine(const TournamentSearch& search, int depth, int score, TableBound bound) {
-  if (!reportsWanted() || search.bestLength == 0) return;
+// One thinking line of the tournament search.
+void printTournamentVariation(const TournamentSearch& search, int depth, int score, const Move* moves, int length) {
   int shown = protocolScoreOf(score, tournamentMateMoves(score));
   char text[PV_TEXT_SIZE];
   char* end = text;
   *end = '\0';
-  for (int i = 0; i < search.bestLength && end - text < PV_TEXT_SIZE - 8; i++) {
+  for (int i = 0; i < length && end - text < PV_TEXT_SIZE - 8; i++) {
     if (end != text) *end++ = ' ';
-    moveToAnnouncedText(ScoredMove{search.bestLine[i], 0}, end);
+    moveToAnnouncedText(ScoredMove{moves[i], 0}, end);
     end += std::strlen(end);
   }
-  (void)bound;  // interfaces show a bound's mark as part of the move: the line says it all
   char out[PV_TEXT_SIZE + 80];
   int64_t elapsed = (search.limits.clock() - search.limits.startTime) / 10;
   std::snprintf(out, sizeof out, "%d %d %lld %lld %s", depth, shown, (long long)(elapsed > 0 ? elapsed : 0),
                 (long long)search.nodes, text);
   std::printf("%s\n", out);
   logLine(gameLog, "%s", out);
+}
+
+void onTournamentLine(const TournamentSearch& search, int depth, int score, TableBound) {
+  // Interfaces show a bound's mark as part of the move: the line says it all.
+  if (!reportsWanted() || search.bestLength == 0) return;
+  printTournamentVariation(search, depth, score, search.bestLine, search.bestLength);
+}
+
+// Several lines: one thinking line each, of the same depth, best first.
+void onTournamentLines(const TournamentSearch& search, int depth) {
+  if (!reportsWanted()) return;
+  for (int i = 0; i < search.lineCount; i++)
+    printTournamentVariation(search, depth, search.lines[i].score, search.lines[i].moves, search.lines[i].length);
 }
 
 bool onTournamentPoll(TournamentSearch&) { return onPollInput(engine.search); }
@@ -271,6 +284,8 @@ void runTournament(int side, bool analysing, int64_t startTime, bool useBook, Sc
   search.hooks.bestLine = onTournamentLine;
   search.hooks.pollInput = onTournamentPoll;
   search.hooks.rootMoveStarted = onTournamentRootMove;
+  search.hooks.lines = onTournamentLines;
+  limits.multiPv = protocol2MultiPv;
   static MoveList legal;
   generateLegalMoves(engine.game.position, 1, side, legal);
   if (useBook && chooseBookMove(engine.game.position, side, legal, engine.bookChoice)) {

@@ -13,6 +13,8 @@ extern Protocol2Clock protocol2Clock;
 
 // The "Search" option: which search plays and analyses.
 extern int protocol2SearchChoice;  // a SearchChoice of driver/tournament.h
+// The "MultiPV" option: the tournament search's lines, 1 up to MAX_MULTI_PV.
+extern int protocol2MultiPv;
 
 enum Protocol2SearchEnd {
   SearchRanOut,         // the limits or the search itself ended it

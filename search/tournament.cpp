@@ -444,8 +444,9 @@ void sortRootMoves(Search& s) {
   }
 }
 
-// One pass over the root moves; the root's line goes to pv[1].
-int searchRoot(Search& s, int depth, int side, int alpha, int beta) {
+// One pass over the root moves from first on (those before it have their
+// lines already); the root's line goes to pv[1].
+int searchRoot(Search& s, int depth, int side, int first, int alpha, int beta) {
   const int ply = 1;
   TournamentPly& here = s.stack[ply];
   here.inCheck = inCheck(s.pos, side) != 0;
@@ -457,7 +458,7 @@ int searchRoot(Search& s, int depth, int side, int alpha, int beta) {
   int startAlpha = alpha;
   Move bestMove = 0;
   s.pendingScore = -TOURNAMENT_INFINITE;
-  for (int i = 0; i < s.rootMoveCount; i++) {
+  for (int i = first; i < s.rootMoveCount; i++) {
     TournamentRootMove& root = s.rootMoves[i];
     ScoredMove m = {root.move, 0};
     s.hooks.rootMoveStarted(s, depth, i, s.rootMoveCount);
@@ -468,12 +469,13 @@ int searchRoot(Search& s, int depth, int side, int alpha, int beta) {
     bool givesCheck = inCheck(s.pos, 1 - side) != 0;
     int newDepth = depth - 1 + (givesCheck ? 1 : 0);
     int score;
-    if (i == 0) {
+    int tried = i - first;
+    if (tried == 0) {
       score = -search(s, newDepth, ply + 1, 1 - side, -beta, -alpha, false);
     } else {
       int reduction = 0;
-      if (depth >= 3 && i >= 3 && !isTactical(m.move) && !givesCheck) {
-        reduction = s.reductions[depth < 64 ? depth : 63][i < 64 ? i : 63] - 1;
+      if (depth >= 3 && tried >= 3 && !isTactical(m.move) && !givesCheck) {
+        reduction = s.reductions[depth < 64 ? depth : 63][tried < 64 ? tried : 63] - 1;
         if (reduction < 0) reduction = 0;
         if (reduction > newDepth - 1) reduction = newDepth - 1;
       }
@@ -497,7 +499,8 @@ int searchRoot(Search& s, int depth, int side, int alpha, int beta) {
       }
     }
   }
-  if (!s.stopped && bestMove) {
+  // A later line's best move is not the root's.
+  if (!s.stopped && bestMove && first == 0) {
     TableBound bound = best >= beta ? TableLower : best > startAlpha ? TableExact : TableUpper;
     storeTournamentTable(*s.table, here.key, 0, bestMove, best, here.staticEval == NO_EVAL ? 0 : here.staticEval,
                          depth, bound);
@@ -511,6 +514,105 @@ void keepLine(Search& s, int score, int depth) {
   s.bestMove = s.bestLine[0];
   s.ponderMove = s.bestLength >= 2 ? s.bestLine[1] : 0;
   s.bestScore = score;
+  s.completedDepth = depth;
+}
+
+// The root searched from root move first on at depth, its window opened
+// around the expected score until the score falls inside; reporting: the
+// bounds are shown, and a line that failed high is kept. The last window's
+// alpha goes to finalAlpha (for a stop within it).
+int searchWithWindow(Search& s, int depth, int side, int first, int expected, bool reporting, int& finalAlpha) {
+  int delta = 18;
+  int alpha = -TOURNAMENT_INFINITE, beta = TOURNAMENT_INFINITE;
+  if (depth >= 5) {
+    alpha = expected - delta > -TOURNAMENT_INFINITE ? expected - delta : -TOURNAMENT_INFINITE;
+    beta = expected + delta < TOURNAMENT_INFINITE ? expected + delta : TOURNAMENT_INFINITE;
+  }
+  int score;
+  for (;;) {
+    score = searchRoot(s, depth, side, first, alpha, beta);
+    if (s.stopped) break;
+    if (score <= alpha) {
+      if (reporting) s.hooks.bestLine(s, depth, score, TableUpper);
+      beta = (alpha + beta) / 2;
+      alpha = score - delta > -TOURNAMENT_INFINITE ? score - delta : -TOURNAMENT_INFINITE;
+    } else if (score >= beta) {
+      if (reporting) {
+        keepLine(s, score, s.completedDepth);
+        s.hooks.bestLine(s, depth, score, TableLower);
+      }
+      beta = score + delta < TOURNAMENT_INFINITE ? score + delta : TOURNAMENT_INFINITE;
+    } else {
+      break;
+    }
+    delta += delta / 2;
+    if (delta > 1000) {
+      alpha = -TOURNAMENT_INFINITE;
+      beta = TOURNAMENT_INFINITE;
+    }
+  }
+  finalAlpha = alpha;
+  return score;
+}
+
+// After the search of line slot: its best move (the head of pv[1]) moves up
+// to the slot, the line is kept there, and the lines so far are put in the
+// order of their scores (ties keep their order).
+void takeLine(Search& s, int slot, int score) {
+  Move best = s.pv[1][1];
+  int at = slot;
+  while (at < s.rootMoveCount && s.rootMoves[at].move != best) at++;
+  if (at == s.rootMoveCount) return;
+  TournamentRootMove moved = s.rootMoves[at];
+  for (; at > slot; at--) s.rootMoves[at] = s.rootMoves[at - 1];
+  s.rootMoves[slot] = moved;
+  TournamentLine& line = s.lines[slot];
+  line.score = score;
+  line.length = s.pvLength[1] - 1;
+  for (int i = 0; i < line.length; i++) line.moves[i] = s.pv[1][i + 1];
+  for (int i = slot; i > 0 && s.lines[i].score > s.lines[i - 1].score; i--) {
+    TournamentRootMove move = s.rootMoves[i];
+    s.rootMoves[i] = s.rootMoves[i - 1];
+    s.rootMoves[i - 1] = move;
+    TournamentLine kept = s.lines[i];
+    s.lines[i] = s.lines[i - 1];
+    s.lines[i - 1] = kept;
+  }
+}
+
+// One iteration for several lines: each slot searches the root moves that
+// no earlier slot took. False when the search stopped within it.
+bool searchLines(Search& s, int depth, int side) {
+  for (int slot = 0; slot < s.lineCount; slot++) {
+    int alpha;
+    int score = searchWithWindow(s, depth, side, slot, s.lines[slot].score, false, alpha);
+    if (s.stopped) return false;
+    takeLine(s, slot, score);
+  }
+  return true;
+}
+
+// The root moves after the lines, by the effort they took (ties keep their order).
+void sortMovesAfterLines(Search& s) {
+  for (int i = s.lineCount + 1; i < s.rootMoveCount; i++) {
+    TournamentRootMove m = s.rootMoves[i];
+    int j = i;
+    while (j > s.lineCount && s.rootMoves[j - 1].nodes < m.nodes) {
+      s.rootMoves[j] = s.rootMoves[j - 1];
+      j--;
+    }
+    s.rootMoves[j] = m;
+  }
+}
+
+// The first of several lines as the search's result.
+void keepFirstLine(Search& s, int depth) {
+  const TournamentLine& line = s.lines[0];
+  s.bestLength = line.length;
+  for (int i = 0; i < line.length; i++) s.bestLine[i] = line.moves[i];
+  s.bestMove = line.moves[0];
+  s.ponderMove = line.length >= 2 ? line.moves[1] : 0;
+  s.bestScore = line.score;
   s.completedDepth = depth;
 }
 
@@ -586,8 +688,13 @@ void runTournamentSearch(Search& s, const Position& game, int side) {
     }
 
   collectRootMoves(s, side);
+  s.lineCount = 0;
   if (s.rootMoveCount == 0) return;
   s.bestMove = s.rootMoves[0].move;
+  if (s.limits.multiPv > 1) {
+    s.lineCount = s.limits.multiPv < s.rootMoveCount ? s.limits.multiPv : s.rootMoveCount;
+    for (int i = 0; i < s.lineCount; i++) s.lines[i] = TournamentLine{0, 0, {}};
+  }
 
   int maxDepth = MAX_PLY - 4;
   if (s.limits.depthLimit > 0 && s.limits.depthLimit < maxDepth) maxDepth = s.limits.depthLimit;
@@ -601,45 +708,32 @@ void runTournamentSearch(Search& s, const Position& game, int side) {
       checkLimits(s);
       if (s.stopped) break;
     }
-    int delta = 18;
-    int alpha = -TOURNAMENT_INFINITE, beta = TOURNAMENT_INFINITE;
-    if (depth >= 5) {
-      alpha = previousScore - delta > -TOURNAMENT_INFINITE ? previousScore - delta : -TOURNAMENT_INFINITE;
-      beta = previousScore + delta < TOURNAMENT_INFINITE ? previousScore + delta : TOURNAMENT_INFINITE;
-    }
+    Move previousBest;
     int score;
-    for (;;) {
-      score = searchRoot(s, depth, side, alpha, beta);
-      if (s.stopped) break;
-      if (score <= alpha) {
-        s.hooks.bestLine(s, depth, score, TableUpper);
-        beta = (alpha + beta) / 2;
-        alpha = score - delta > -TOURNAMENT_INFINITE ? score - delta : -TOURNAMENT_INFINITE;
-      } else if (score >= beta) {
-        keepLine(s, score, s.completedDepth);
-        s.hooks.bestLine(s, depth, score, TableLower);
-        beta = score + delta < TOURNAMENT_INFINITE ? score + delta : TOURNAMENT_INFINITE;
-      } else {
+    if (s.lineCount > 0) {
+      // Several lines: only finished iterations count, all lines of the same depth.
+      if (!searchLines(s, depth, side)) break;
+      previousBest = s.bestMove;
+      score = s.lines[0].score;
+      keepFirstLine(s, depth);
+      s.hooks.lines(s, depth);
+      sortMovesAfterLines(s);
+    } else {
+      int alpha;
+      score = searchWithWindow(s, depth, side, 0, previousScore, true, alpha);
+      if (s.stopped) {
+        // A root move that beat alpha at this depth before the stop is trusted.
+        if (s.pvLength[1] > 1 && s.pendingScore > alpha) keepLine(s, s.pendingScore, s.completedDepth);
         break;
       }
-      delta += delta / 2;
-      if (delta > 1000) {
-        alpha = -TOURNAMENT_INFINITE;
-        beta = TOURNAMENT_INFINITE;
-      }
+      previousBest = s.bestMove;
+      keepLine(s, score, depth);
+      s.hooks.bestLine(s, depth, score, TableExact);
+      sortRootMoves(s);
     }
-    if (s.stopped) {
-      // A root move that beat alpha at this depth before the stop is trusted.
-      if (s.pvLength[1] > 1 && s.pendingScore > alpha) keepLine(s, s.pendingScore, s.completedDepth);
-      break;
-    }
-    Move previousBest = s.bestMove;
-    keepLine(s, score, depth);
-    s.hooks.bestLine(s, depth, score, TableExact);
     stableIterations = depth > 1 && s.bestMove == previousBest ? stableIterations + 1 : 0;
     int drop = previousScore - score;
     previousScore = score;
-    sortRootMoves(s);
 
     if (s.limits.infinite) continue;
     if (mateIsSettled(s, score, depth)) break;

@@ -15,6 +15,8 @@ const int TOURNAMENT_MATE = 32000;
 const int TOURNAMENT_INFINITE = 32001;
 // Scores from this on are mates, counted in plies from the root.
 const int TOURNAMENT_MATE_FOUND = TOURNAMENT_MATE - 2 * MAX_PLY;
+// The most best lines a search is asked for at once.
+const int MAX_MULTI_PV = 256;
 
 struct TournamentSearch;
 
@@ -29,6 +31,10 @@ struct TournamentLimits {
   int mateMoves;        // 0: none; else stop on a mate in at most this many moves
   int rootMoveCount;    // 0: every legal move; else only these
   Move rootMoves[MOVE_LIST_SIZE];
+  // Best lines wanted: 0 or 1 one line, as always; more: that many root
+  // moves (at most the legal ones) searched each iteration, each with its
+  // own line, shown only for finished iterations through the lines hook.
+  int multiPv;
 };
 
 struct TournamentHooks {
@@ -39,6 +45,9 @@ struct TournamentHooks {
   // (a ponder hit).
   bool (*pollInput)(TournamentSearch& search);
   void (*rootMoveStarted)(const TournamentSearch& search, int depth, int moveIndex, int moveCount);
+  // With several lines wanted: a finished iteration, best first in
+  // search.lines[0..lineCount).
+  void (*lines)(const TournamentSearch& search, int depth);
 };
 
 struct TournamentPly {
@@ -54,6 +63,12 @@ struct TournamentRootMove {
   Move move;
   int score;
   int64_t nodes;  // spent below it in the last iteration
+};
+
+struct TournamentLine {
+  int score;
+  int length;
+  Move moves[MAX_PLY];
 };
 
 struct TournamentSearch {
@@ -80,6 +95,9 @@ struct TournamentSearch {
   int completedDepth;
   int bestLength;
   Move bestLine[MAX_PLY];
+  // With several lines wanted: one for each of the first lineCount root moves.
+  int lineCount;
+  TournamentLine lines[MAX_MULTI_PV];
 
   // Ordering, kept between the searches of a game.
   int32_t history[2][64][64];

@@ -8,7 +8,11 @@
 #include <vector>
 
 #include "blackbox_support.h"
+#include "board/movegen.h"
+#include "driver/turn.h"
 #include "driver_blackbox_helpers.h"
+#include "notation/parse.h"
+#include "test_support.h"
 
 using namespace zerdo_bb;
 
@@ -22,6 +26,7 @@ const char kIdentity[] =
     "option name OwnBook type check default true\n"
     "option name Move Overhead type spin default 50 min 0 max 5000\n"
     "option name Ponder type check default false\n"
+    "option name MultiPV type spin default 1 min 1 max 256\n"
     "option name Game Log type check default true\n"
     "option name Search type combo default tournament var tournament var classic\n"
     "uciok\n";
@@ -625,6 +630,202 @@ TEST(UciGo, VariationsAreLegalFromThePositionSearched) {
     lineCount++;
   }
   EXPECT_GT(lineCount, 10);
+  }
+}
+
+// ---------------------------------------------------------------- several lines
+
+const char kStartFen[] = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+
+// Whether UCI's moves are legal one after the other from the FEN, by the
+// engine's own move generator; why names the first that is not.
+bool legalUciLine(const std::string& fen, const std::vector<std::string>& moves, std::string& why) {
+  int side = setPosition(fen);
+  static MoveList legal;
+  for (const std::string& m : moves) {
+    generateLegalMoves(board, 1, side, legal);
+    ScoredMove parsed;
+    const ScoredMove* found = nullptr;
+    if (parseCoordinateMove(board, m.c_str(), 1, side, parsed)) found = findSameMove(legal, parsed.move);
+    if (!found) {
+      why = m;
+      return false;
+    }
+    playGameMove(board, *found, side);
+    side = 1 - side;
+  }
+  return true;
+}
+
+// An info line of the search's lines, taken apart.
+struct InfoLine {
+  int depth = -1;
+  int multipv = 0;  // 0: not named
+  long long score = 0;  // a mate in N as 100000 - N, mated in N as -100000 + N
+  bool bound = false;
+  std::vector<std::string> pv;
+};
+
+InfoLine infoLineOf(const std::string& line) {
+  InfoLine info;
+  std::vector<std::string> w = splitWords(line);
+  for (size_t i = 1; i < w.size(); i++) {
+    if (w[i] == "lowerbound" || w[i] == "upperbound") info.bound = true;
+    if (i + 1 == w.size()) break;
+    if (w[i] == "depth") info.depth = std::atoi(w[i + 1].c_str());
+    if (w[i] == "multipv") info.multipv = std::atoi(w[i + 1].c_str());
+    if (w[i] == "cp") info.score = std::atoll(w[i + 1].c_str());
+    if (w[i] == "mate") {
+      long long n = std::atoll(w[i + 1].c_str());
+      info.score = n > 0 ? 100000 - n : -100000 - n;
+    }
+    if (w[i] == "pv") {
+      info.pv.assign(w.begin() + i + 1, w.end());
+      break;
+    }
+  }
+  return info;
+}
+
+std::vector<InfoLine> infoLinesOf(const std::vector<std::string>& lines) {
+  std::vector<InfoLine> found;
+  for (const std::string& l : linesStartingWith(lines, "info depth ")) found.push_back(infoLineOf(l));
+  return found;
+}
+
+// Times and speeds differ from run to run; everything else must not.
+std::string withoutTimes(const std::string& out) {
+  std::string masked = out;
+  for (const std::string word : {" nps ", " time "}) {
+    for (size_t at = masked.find(word); at != std::string::npos; at = masked.find(word, at + 1)) {
+      size_t digits = at + word.size(), end = digits;
+      while (end < masked.size() && masked[end] >= '0' && masked[end] <= '9') end++;
+      masked.replace(digits, end - digits, "T");
+    }
+  }
+  return masked;
+}
+
+// "MultiPV N": every depth shows the best N root moves (or all there are),
+// numbered in order, scores not rising, each a legal line of its own root
+// move; the move played is the first line's.
+TEST(UciMultiPv, EachDepthShowsTheBestLinesInOrder) {
+  struct Case {
+    const char* fen;
+    int wanted, depth;
+    int shown;  // lines each depth
+  } cases[] = {
+      {kStartFen, 3, 7, 3},
+      {"r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3", 4, 6, 4},
+      // Two legal moves: no more lines than that.
+      {"7k/8/8/8/8/8/8/K6r w - - 0 1", 5, 5, 2},
+      // Mates and lines that lose to one, side by side.
+      {"6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", 3, 4, 3},
+      {kStartFen, 256, 3, 20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.fen) + " MultiPV " + std::to_string(c.wanted));
+    BlackBoxResult r = searchAndQuit("setoption name MultiPV value " + std::to_string(c.wanted) +
+                                     "\nposition fen " + c.fen + "\ngo depth " + std::to_string(c.depth));
+    ASSERT_TRUE(r.exitedWith(0)) << r.describe();
+    std::vector<std::string> lines = linesAfterUciok(r.out);
+    std::vector<InfoLine> infos = infoLinesOf(lines);
+    ASSERT_EQ(infos.size(), (size_t)(c.depth * c.shown)) << r.out;
+    for (size_t i = 0; i < infos.size(); i++) {
+      const InfoLine& info = infos[i];
+      EXPECT_EQ(info.depth, (int)i / c.shown + 1) << r.out;
+      EXPECT_EQ(info.multipv, (int)i % c.shown + 1) << r.out;
+      EXPECT_FALSE(info.bound) << r.out;
+      ASSERT_FALSE(info.pv.empty()) << r.out;
+      std::string why;
+      EXPECT_TRUE(legalUciLine(c.fen, info.pv, why)) << why << " in\n" << r.out;
+      for (size_t k = i - i % c.shown; k < i; k++) {
+        EXPECT_GE(infos[k].score, info.score) << r.out;
+        EXPECT_NE(infos[k].pv[0], info.pv[0]) << r.out;
+      }
+    }
+    // The last depth's lines were the last words before the move: no line repeats.
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(infoLineOf(lines[lines.size() - 2]).multipv, c.shown) << r.out;
+    EXPECT_EQ(bestMoveOf(r.out), infos[infos.size() - c.shown].pv[0]) << r.out;
+  }
+}
+
+// With one line the output is what it always was, "multipv" never named;
+// the classic search shows one line whatever the option says.
+TEST(UciMultiPv, OneLineAndTheClassicSearchShowWhatTheyAlwaysDid) {
+  struct Case {
+    const char* search;
+    const char* setting;
+  } cases[] = {
+      {"tournament", "setoption name MultiPV value 3\nsetoption name MultiPV value 1\n"},
+      {"classic", "setoption name MultiPV value 4\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.search);
+    std::string go = "position startpos moves e2e4\ngo depth 8";
+    BlackBoxResult plain = searchAndQuit(selecting(c.search) + go);
+    BlackBoxResult set = searchAndQuit(selecting(c.search) + c.setting + go);
+    ASSERT_TRUE(plain.exitedWith(0)) << plain.describe();
+    ASSERT_TRUE(set.exitedWith(0)) << set.describe();
+    EXPECT_FALSE(contains(set.out, "multipv")) << set.out;
+    EXPECT_GE(linesStartingWith(linesAfterUciok(plain.out), "info depth 8 ").size(), 1u) << plain.out;
+    EXPECT_EQ(withoutTimes(afterUciok(set.out)), withoutTimes(afterUciok(plain.out)));
+  }
+}
+
+// A number out of 1..256, or none, is refused with a word and the lines
+// stay as they were.
+TEST(UciMultiPv, BadValuesAreRefusedAndTheOldOneKept) {
+  BlackBoxResult r = searchAndQuit(
+      "setoption name MultiPV value 2\nsetoption name MultiPV value 0\nsetoption name multipv value 257\n"
+      "setoption name MultiPV value x\nsetoption name MultiPV value 99999999999999999999\n"
+      "setoption name MultiPV\nposition startpos\ngo depth 3");
+  ASSERT_TRUE(r.exitedWith(0)) << r.describe();
+  std::vector<std::string> lines = linesAfterUciok(r.out);
+  std::vector<std::string> refusals = linesStartingWith(lines, "info string ");
+  std::vector<std::string> expected;
+  for (const char* value : {"0", "257", "x", "99999999999999999999", ""})
+    expected.push_back(std::string("info string MultiPV wants a number of lines from 1 to 256, not \"") + value +
+                       "\"");
+  EXPECT_EQ(refusals, expected);
+  std::vector<InfoLine> infos = infoLinesOf(lines);
+  ASSERT_EQ(infos.size(), 6u) << r.out;
+  EXPECT_EQ(infos[5].depth, 3);
+  EXPECT_EQ(infos[5].multipv, 2);
+}
+
+// A second "go" of the same position, its table kept (also after pondering
+// and a ponder hit), shows whole variations, all legal: the search's
+// reductions may leave an exact line of a depth a move or two short of it,
+// a cut at the table's first move (one or two moves at depth 8) not.
+TEST(UciMultiPv, ASecondGoOfThePositionShowsWholeVariations) {
+  for (const char* lines : {"1", "3"}) {
+    SCOPED_TRACE(std::string("MultiPV ") + lines);
+    BlackBoxDir dir;
+    UciProcess engine(dir);
+    const char fen[] = "r1bqkbnr/pppp1ppp/2n5/1B2p3/4P3/5N2/PPPP1PPP/RNBQK2R b KQkq - 3 3";
+    engine.send(std::string("setoption name MultiPV value ") + lines + "\nposition fen " + fen);
+    engine.send("go ponder depth 8");
+    ASSERT_TRUE(engine.waitFor("info depth 8 ")) << engine.out();
+    engine.send("ponderhit");
+    ASSERT_TRUE(engine.waitFor("bestmove ")) << engine.out();
+    for (int again = 2; again <= 3; again++) {
+      engine.send("go depth 8");
+      ASSERT_TRUE(engine.waitFor("bestmove ", again)) << engine.out();
+    }
+    engine.send("quit");
+    BlackBoxResult r = engine.finish();
+    ASSERT_TRUE(r.exitedWith(0)) << r.describe();
+    int exact = 0;
+    for (const InfoLine& info : infoLinesOf(linesAfterUciok(r.out))) {
+      std::string why;
+      EXPECT_TRUE(legalUciLine(fen, info.pv, why)) << why << " in\n" << r.out;
+      if (info.bound) continue;
+      EXPECT_GE((int)info.pv.size(), info.depth - 2) << r.out;
+      exact++;
+    }
+    EXPECT_GE(exact, 24) << r.out;
   }
 }
 

@@ -27,6 +27,7 @@ const char kFeatures[] =
     "feature option=\"Game logs -check 1\"\n"
     "feature option=\"Book -check 1\"\n"
     "feature option=\"Search -combo *tournament /// classic\"\n"
+    "feature option=\"MultiPV -spin 1 1 256\"\n"
     "feature done=1\n";
 
 // Both searches, for what the protocol asks of either; the tournament one is the default.
@@ -303,6 +304,44 @@ TEST(Protocol2, VariationsStopAtTheFirstMoveThatIsNotLegal) {
     EXPECT_TRUE(legalLine(kStart, line, &why)) << why << " in\n" << r.out;
     EXPECT_NE(t.pv[0][0], '(');
   }
+  }
+}
+
+// "option MultiPV=N": each depth's thinking lines are the best N root
+// moves', best first, of the same depth, each legal; the move is the
+// first's. Values out of 1..256 are refused and the old one kept; the
+// classic search shows one line whatever the option says.
+TEST(Protocol2, MultiPvShowsSeveralLinesOfEachDepth) {
+  const std::string fen = "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3";
+  const std::string set = "xboard\nprotover 2\noption MultiPV=3\noption MultiPV=0\noption MultiPV=257\noption MultiPV=x\n";
+  const std::string go = "force\nsetboard " + fen + "\nsd 5\ngo\n";
+  BlackBoxResult r = runX(set + go);
+  ASSERT_TRUE(r.exitedWith(0)) << r.describe();
+  for (const char* value : {"0", "257", "x"})
+    EXPECT_TRUE(contains(replies(r), std::string("\nError (MultiPV wants 1 to 256): MultiPV=") + value + "\n"))
+        << r.out;
+  std::vector<ThinkingLine> lines = thinkingLines(replies(r));
+  ASSERT_EQ(lines.size(), 15u) << r.out;
+  for (size_t i = 0; i < lines.size(); i++) {
+    EXPECT_EQ(lines[i].depth, (int)i / 3 + 1) << r.out;
+    std::string why;
+    EXPECT_TRUE(legalLine(fen, lines[i].pv, &why)) << why << " in\n" << r.out;
+    for (size_t k = i - i % 3; k < i; k++) {
+      EXPECT_GE(lines[k].score, lines[i].score) << r.out;
+      EXPECT_NE(lines[k].pv[0], lines[i].pv[0]) << r.out;
+    }
+  }
+  EXPECT_TRUE(contains(replies(r), "\nmove " + lines[12].pv[0] + "\n")) << r.out;
+
+  BlackBoxResult classic = runX(set + "option Search=classic\n" + go);
+  BlackBoxResult plain = runX("xboard\nprotover 2\noption Search=classic\n" + go);
+  ASSERT_TRUE(classic.exitedWith(0)) << classic.describe();
+  std::vector<ThinkingLine> one = thinkingLines(replies(classic)), expected = thinkingLines(replies(plain));
+  ASSERT_EQ(one.size(), expected.size()) << classic.out;
+  for (size_t i = 0; i < one.size(); i++) {
+    EXPECT_EQ(one[i].depth, expected[i].depth);
+    EXPECT_EQ(one[i].nodes, expected[i].nodes);
+    EXPECT_EQ(one[i].pv, expected[i].pv);
   }
 }
 
