@@ -70,6 +70,7 @@ void runWeakenedSearch(TournamentSearch& search, const Position& game, int side,
   Move chosen = 0;
   int chosenScore = 0, chosenValue = 0, chosenLength = 0;
   int64_t nodes = 0;
+  int depth = asked.depthLimit > 0 && asked.depthLimit < play.depth ? asked.depthLimit : play.depth;
   search.hooks.bestLine = silentLine;
   for (int i = 0; i < candidateCount; i++) {
     search.limits = asked;
@@ -77,8 +78,8 @@ void runWeakenedSearch(TournamentSearch& search, const Position& game, int side,
     // would leave the later moves shallower.
     if (search.limits.timed) search.limits.hard = asked.soft > 0 ? asked.soft : asked.hard;
     search.limits.soft = search.limits.hard;
-    search.limits.depthLimit = asked.depthLimit > 0 && asked.depthLimit < play.depth ? asked.depthLimit : play.depth;
-    search.limits.nodeLimit = 0;
+    search.limits.depthLimit = depth;
+    search.limits.nodeLimit = asked.nodeLimit > 0 ? asked.nodeLimit / candidateCount + 1 : 0;
     search.limits.mateMoves = 0;
     search.limits.rootMoveCount = 1;
     search.limits.rootMoves[0] = candidates[i];
@@ -106,7 +107,7 @@ void runWeakenedSearch(TournamentSearch& search, const Position& game, int side,
   search.bestLength = chosenLength;
   for (int k = 0; k < chosenLength; k++) search.bestLine[k] = chosenLine[k];
   search.ponderMove = chosenLength > 1 ? chosenLine[1] : 0;
-  search.completedDepth = chosen ? play.depth : 0;
+  search.completedDepth = chosen ? depth : 0;
   search.nodes = nodes;
   if (chosen) hooks.bestLine(search, search.completedDepth, chosenScore, TableExact);
 }
