@@ -1,18 +1,21 @@
 #include "driver/strength.h"
 
+#include <cmath>
+
 #include "board/movegen.h"
 
 namespace {
 
-// Settings measured against Stockfish held to a rating; ratings between two
-// rows take the nearer depth and an allowance in proportion.
+// Settings measured against Stockfish held to a rating; a rating between
+// two rows takes the nearer row's depth and allowance, and nodes in
+// geometric proportion.
 struct StrengthRow {
   int elo;
-  int depth;
-  int allowance;
+  WeakenedPlay play;
 };
 const StrengthRow STRENGTH_ROWS[] = {
-    {1000, 1, 400}, {1300, 1, 200}, {1600, 2, 120}, {1900, 4, 60}, {STRONGEST_ELO, 6, 20},
+    {1000, {1, 200, 0}}, {1150, {3, 50, 0}}, {1350, {5, 25, 0}},
+    {1600, {0, 0, 3000}}, {1900, {0, 0, 30000}}, {STRONGEST_ELO, {0, 0, 300000}},
 };
 const int STRENGTH_ROW_COUNT = sizeof STRENGTH_ROWS / sizeof STRENGTH_ROWS[0];
 
@@ -33,19 +36,21 @@ bool strengthIsLimited(const PlayingStrength& strength) {
 }
 
 WeakenedPlay weakenedPlayFor(int elo) {
-  if (elo <= STRENGTH_ROWS[0].elo) return WeakenedPlay{STRENGTH_ROWS[0].depth, STRENGTH_ROWS[0].allowance};
+  if (elo <= STRENGTH_ROWS[0].elo) return STRENGTH_ROWS[0].play;
   for (int i = 1; i < STRENGTH_ROW_COUNT; i++) {
     const StrengthRow& low = STRENGTH_ROWS[i - 1];
     const StrengthRow& high = STRENGTH_ROWS[i];
     if (elo > high.elo) continue;
     int span = high.elo - low.elo;
     int into = elo - low.elo;
-    int depth = into * 2 < span ? low.depth : high.depth;
-    int allowance = low.allowance + (high.allowance - low.allowance) * into / span;
-    return WeakenedPlay{depth, allowance};
+    WeakenedPlay play = into * 2 < span ? low.play : high.play;
+    if (low.play.depth == high.play.depth)
+      play.allowance = low.play.allowance + (high.play.allowance - low.play.allowance) * into / span;
+    if (low.play.nodes > 0 && high.play.nodes > 0)
+      play.nodes = (int64_t)(low.play.nodes * std::pow((double)high.play.nodes / low.play.nodes, (double)into / span));
+    return play;
   }
-  const StrengthRow& last = STRENGTH_ROWS[STRENGTH_ROW_COUNT - 1];
-  return WeakenedPlay{last.depth, last.allowance};
+  return STRENGTH_ROWS[STRENGTH_ROW_COUNT - 1].play;
 }
 
 void seedPlayingStrength(PlayingStrength& strength, uint64_t seed) { strength.randomState = seed; }
@@ -53,6 +58,12 @@ void seedPlayingStrength(PlayingStrength& strength, uint64_t seed) { strength.ra
 void runWeakenedSearch(TournamentSearch& search, const Position& game, int side, PlayingStrength& strength) {
   WeakenedPlay play = weakenedPlayFor(strength.elo);
   TournamentLimits asked = search.limits;
+  if (play.depth == 0) {
+    if (search.limits.nodeLimit == 0 || search.limits.nodeLimit > play.nodes) search.limits.nodeLimit = play.nodes;
+    runTournamentSearch(search, game, side);
+    search.limits = asked;
+    return;
+  }
   TournamentHooks hooks = search.hooks;
 
   static Move candidates[MOVE_LIST_SIZE];

@@ -26,7 +26,7 @@ const char kIdentity[] =
     "option name Game Log type check default true\n"
     "option name Search type combo default tournament var tournament var classic\n"
     "option name UCI_LimitStrength type check default false\n"
-    "option name UCI_Elo type spin default 2100 min 1000 max 2100\n"
+    "option name UCI_Elo type spin default 2000 min 1000 max 2000\n"
     "uciok\n";
 
 // Both searches, for the behaviour the protocol asks of either.
@@ -184,7 +184,7 @@ TEST(UciOptions, NamesOfSeveralWordsValuesAndClamping) {
        "info string UCI_LimitStrength wants true or false, not \"often\"\n"},
       {"setoption name UCI_Elo value 10", ""},
       {"setoption name UCI_Elo value 99999999999999999999", ""},
-      {"setoption name UCI_Elo value strong", "info string UCI_Elo wants a rating from 1000 to 2100, not \"strong\"\n"},
+      {"setoption name UCI_Elo value strong", "info string UCI_Elo wants a rating from 1000 to 2000, not \"strong\"\n"},
       {"setoption name No Such Thing value 1", "info string no such option: No Such Thing\n"},
       {"setoption", "info string no such option: \n"},
   };
@@ -651,8 +651,11 @@ TEST(UciStrength, AHeldRatingSearchesLessDeepAndKeepsWhatMatters) {
        "position fen 4k3/8/8/3q4/8/8/3R4/4K3 w - - 0 1\ngo wtime 60000 btime 60000", {"d2d5"}, 1},
       {"UCI_LimitStrength value true\nsetoption name UCI_Elo value 1000",
        "position fen 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1\ngo movetime 5000", {"a1a8"}, 1},
-      {"UCI_LimitStrength value true\nsetoption name UCI_Elo value 1500",
-       "position startpos\ngo wtime 60000 btime 60000 searchmoves a2a3 h2h3", {"a2a3", "h2h3"}, 2},
+      {"UCI_LimitStrength value true\nsetoption name UCI_Elo value 1200",
+       "position startpos\ngo wtime 60000 btime 60000 searchmoves a2a3 h2h3", {"a2a3", "h2h3"}, 3},
+      // Higher up, one search held to a node count.
+      {"UCI_LimitStrength value true\nsetoption name UCI_Elo value 1600",
+       "position startpos\ngo searchmoves a2a3 h2h3 wtime 60000 btime 60000", {"a2a3", "h2h3"}, -1},
       // A depth asked for below the rating's is kept.
       {"UCI_LimitStrength value true\nsetoption name UCI_Elo value 1900", "position startpos\ngo depth 2", {}, 2},
       // The full rating, or no limit, is the full search.
@@ -673,7 +676,12 @@ TEST(UciStrength, AHeldRatingSearchesLessDeepAndKeepsWhatMatters) {
       EXPECT_EQ(best.size() >= 4, true) << r.out;
     std::vector<std::string> infos = linesStartingWith(linesAfterUciok(r.out), "info depth ");
     ASSERT_FALSE(infos.empty()) << r.out;
-    EXPECT_EQ(infoValue(infos.back(), "depth"), c.lastDepth) << r.out;
+    if (c.lastDepth > 0) {
+      EXPECT_EQ(infoValue(infos.back(), "depth"), c.lastDepth) << r.out;
+    } else {
+      // 3000 nodes: the search ends within a poll of them, long before its time.
+      EXPECT_LE(infoValue(infos.back(), "nodes"), 3000 + 1024) << r.out;
+    }
   }
 }
 

@@ -28,7 +28,7 @@ const char kFeatures[] =
     "feature option=\"Book -check 1\"\n"
     "feature option=\"Search -combo *tournament /// classic\"\n"
     "feature option=\"UCI_LimitStrength -check 0\"\n"
-    "feature option=\"UCI_Elo -spin 2100 1000 2100\"\n"
+    "feature option=\"UCI_Elo -spin 2000 1000 2000\"\n"
     "feature done=1\n";
 
 // Both searches, for what the protocol asks of either; the tournament one is the default.
