@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <unistd.h>
+
 #include "board/attacks.h"
 #include "board/board.h"
 #include "board/makemove.h"
@@ -15,6 +17,7 @@
 #include "driver/engine.h"
 #include "driver/input.h"
 #include "driver/settings.h"
+#include "driver/strength.h"
 #include "driver/tournament.h"
 #include "driver/thinking.h"
 #include "driver/turn.h"
@@ -48,9 +51,10 @@ struct UciOptions {
   bool gameLog;
   SearchChoice search;
   int multiPv;  // the tournament search's lines; the classic search shows one
+  PlayingStrength strength;
 };
 
-UciOptions options = {true, DEFAULT_MOVE_OVERHEAD, false, true, SearchTournament, 1};
+UciOptions options = {true, DEFAULT_MOVE_OVERHEAD, false, true, SearchTournament, 1, {false, STRONGEST_ELO, 0}};
 
 char line[LINE_SIZE];
 // A command that came during a search and ended it; handled after "bestmove".
@@ -521,7 +525,11 @@ void tournamentGo(int side, const UciClock& clock, int64_t depth, int64_t nodes,
   }
 
   tournamentRunning = &search;
-  runTournamentSearch(search, engine.game.position, side);
+  // Analysis (a bare "go infinite") is at full strength; play and pondering at the rating.
+  if (strengthIsLimited(options.strength) && !(infinite && !ponder))
+    runWeakenedSearch(search, engine.game.position, side, options.strength);
+  else
+    runTournamentSearch(search, engine.game.position, side);
   tournamentRunning = nullptr;
   waitForStopOrPonderHit();
   Move best = search.bestMove ? search.bestMove : legal.moves[0].move;
@@ -619,7 +627,8 @@ void goCommand(char** words, int count, int64_t readTime) {
     return;
   }
 
-  if (options.search == SearchTournament) {
+  // A rating below full strength is played by the tournament search, whichever is chosen.
+  if (options.search == SearchTournament || strengthIsLimited(options.strength)) {
     tournamentGo(side, clock, depth, nodes, mate, infinite, ponder, named, namedCount, readTime, legal);
     return;
   }
@@ -756,6 +765,8 @@ void printIdentity() {
   printLinef("option name MultiPV type spin default 1 min 1 max %d", MAX_MULTI_PV);
   printLinef("option name Game Log type check default %s", gameLogsAtStart ? "true" : "false");
   printLine("option name Search type combo default tournament var tournament var classic");
+  printLine("option name UCI_LimitStrength type check default false");
+  printLinef("option name UCI_Elo type spin default %d min %d max %d", STRONGEST_ELO, WEAKEST_ELO, STRONGEST_ELO);
   printLine("uciok");
 }
 
@@ -830,6 +841,12 @@ void setOptionCommand(char** words, int count) {
     if (equalsIgnoringCase(value, "tournament")) options.search = SearchTournament;
     else if (equalsIgnoringCase(value, "classic")) options.search = SearchClassic;
     else printInfoString("Search wants tournament or classic, not \"%s\"", value);
+  } else if (equalsIgnoringCase(name, "UCI_LimitStrength")) {
+    if (readCheckValue(value, check)) options.strength.limited = check;
+    else printInfoString("UCI_LimitStrength wants true or false, not \"%s\"", value);
+  } else if (equalsIgnoringCase(name, "UCI_Elo")) {
+    if (readSpinValue(value, WEAKEST_ELO, STRONGEST_ELO, number)) options.strength.elo = number;
+    else printInfoString("UCI_Elo wants a rating from %d to %d, not \"%s\"", WEAKEST_ELO, STRONGEST_ELO, value);
   } else if (equalsIgnoringCase(name, "Game Log")) {
     if (readCheckValue(value, check)) {
       options.gameLog = check;
@@ -885,7 +902,8 @@ bool handleLine(char* text, int64_t readTime) {
 void runUciSession() {
   inputEndOnSignal();
   gameLogsAtStart = gameLogsEnabled;
-  options = UciOptions{true, DEFAULT_MOVE_OVERHEAD, false, gameLogsAtStart, SearchTournament, 1};
+  options = UciOptions{true, DEFAULT_MOVE_OVERHEAD, false, gameLogsAtStart, SearchTournament, 1, {false, STRONGEST_ELO, 0}};
+  seedPlayingStrength(options.strength, (uint64_t)readWallClockMilliseconds() * 0x9E3779B97F4A7C15ULL ^ (uint64_t)getpid());
   haveHeldLine = false;
   quitRequested = false;
   gameLogUsed = false;

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <unistd.h>
+
 #include "board/attacks.h"
 #include "board/board.h"
 #include "board/makemove.h"
@@ -68,6 +70,8 @@ void resetState() {
   protocol2Clock = Protocol2Clock{0, 0, 0, 0, START_CLOCK_CENTISECONDS, START_CLOCK_CENTISECONDS};
   protocol2SearchChoice = SearchTournament;
   protocol2MultiPv = 1;
+  protocol2Strength.limited = false;
+  protocol2Strength.elo = STRONGEST_ELO;
 }
 
 struct StateAtStartUp {
@@ -250,6 +254,8 @@ void features(const char* arguments) {
   std::printf("feature option=\"Search -combo %stournament /// %sclassic\"\n",
               protocol2SearchChoice == SearchTournament ? "*" : "", protocol2SearchChoice == SearchClassic ? "*" : "");
   std::printf("feature option=\"MultiPV -spin %d 1 %d\"\n", protocol2MultiPv, MAX_MULTI_PV);
+  std::printf("feature option=\"UCI_LimitStrength -check %d\"\n", protocol2Strength.limited ? 1 : 0);
+  std::printf("feature option=\"UCI_Elo -spin %d %d %d\"\n", protocol2Strength.elo, WEAKEST_ELO, STRONGEST_ELO);
   std::printf("feature done=1\n");
 }
 
@@ -462,6 +468,10 @@ void option(const char* arguments) {
     gameLogsEnabled = value == 1;
   } else if (!std::strcmp(name, "Book") && hasValue) {
     state.bookEnabled = value == 1;
+  } else if (!std::strcmp(name, "UCI_LimitStrength") && hasValue) {
+    protocol2Strength.limited = value == 1;
+  } else if (!std::strcmp(name, "UCI_Elo") && equals && readInteger(equals + 1, value)) {
+    protocol2Strength.elo = value < WEAKEST_ELO ? WEAKEST_ELO : value > STRONGEST_ELO ? STRONGEST_ELO : value;
   } else if (!std::strcmp(name, "Search") && equals && !std::strcmp(equals + 1, "tournament")) {
     protocol2SearchChoice = SearchTournament;
   } else if (!std::strcmp(name, "Search") && equals && !std::strcmp(equals + 1, "classic")) {
@@ -632,6 +642,7 @@ void runProtocol2Loop() {
   char line[PROTOCOL2_LINE_SIZE];
   // The tournament search's table is made now, not at the first search.
   engineTournamentSearch();
+  seedPlayingStrength(protocol2Strength, (uint64_t)readWallClockMilliseconds() * 0x9E3779B97F4A7C15ULL ^ (uint64_t)getpid());
   while (!state.quitRequested) {
     std::fflush(stdout);
     if (state.analysing && state.analysisDue && !engine.game.editMode) {

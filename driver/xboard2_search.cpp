@@ -23,6 +23,7 @@
 Protocol2Clock protocol2Clock = {0, 0, 0, 0, START_CLOCK_CENTISECONDS, START_CLOCK_CENTISECONDS};
 int protocol2SearchChoice = SearchTournament;
 int protocol2MultiPv = 1;
+PlayingStrength protocol2Strength = {false, STRONGEST_ELO, 0};
 
 namespace {
 
@@ -293,7 +294,10 @@ void runTournament(int side, bool analysing, int64_t startTime, bool useBook, Sc
     return;
   }
   tournamentRunning = &search;
-  runTournamentSearch(search, engine.game.position, side);
+  if (!analysing && strengthIsLimited(protocol2Strength))
+    runWeakenedSearch(search, engine.game.position, side, protocol2Strength);
+  else
+    runTournamentSearch(search, engine.game.position, side);
   tournamentRunning = nullptr;
   if (analysing || session.stop == StoppedByLine) return;
   best = legal.count > 0 ? legal.moves[0] : ScoredMove{0, 0};
@@ -307,7 +311,8 @@ void runTournament(int side, bool analysing, int64_t startTime, bool useBook, Sc
 Protocol2SearchEnd searchEngineMove(int side, int64_t moveStart, bool useBook,
                                     const Protocol2Services& services, ScoredMove& best) {
   startSession(side, false, moveStart, services);
-  if (protocol2SearchChoice == SearchTournament) {
+  // A rating below full strength is played by the tournament search, whichever is chosen.
+  if (protocol2SearchChoice == SearchTournament || strengthIsLimited(protocol2Strength)) {
     runTournament(side, false, moveStart, useBook, best);
     if (session.stop == StoppedByLine) return SearchStoppedByLine;
     return session.stop == StoppedForMoveNow ? SearchMovedNow : SearchRanOut;

@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "board/types.h"
+#include "driver/strength.h"
 #include "search/timeman.h"
 
 // The searches of the protocol-2 front end (driver/xboard2): the engine's
@@ -15,6 +16,8 @@ extern Protocol2Clock protocol2Clock;
 extern int protocol2SearchChoice;  // a SearchChoice of driver/tournament.h
 // The "MultiPV" option: the tournament search's lines, 1 up to MAX_MULTI_PV.
 extern int protocol2MultiPv;
+// Play held to a rating (options UCI_LimitStrength and UCI_Elo); analysis stays at full strength.
+extern PlayingStrength protocol2Strength;
 
 enum Protocol2SearchEnd {
   SearchRanOut,         // the limits or the search itself ended it

@@ -2,6 +2,7 @@
 // input, in a fresh directory each, after the token "uci".
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <string>
@@ -29,6 +30,8 @@ const char kIdentity[] =
     "option name MultiPV type spin default 1 min 1 max 256\n"
     "option name Game Log type check default true\n"
     "option name Search type combo default tournament var tournament var classic\n"
+    "option name UCI_LimitStrength type check default false\n"
+    "option name UCI_Elo type spin default 2000 min 1000 max 2000\n"
     "uciok\n";
 
 // Both searches, for the behaviour the protocol asks of either.
@@ -181,6 +184,12 @@ TEST(UciOptions, NamesOfSeveralWordsValuesAndClamping) {
        "info string Move Overhead wants a number of milliseconds, not \"soon\"\n"},
       {"setoption name Ponder value true", ""},
       {"setoption name Game Log value TRUE", ""},
+      {"setoption name UCI_LimitStrength value true", ""},
+      {"setoption name UCI_LimitStrength value often",
+       "info string UCI_LimitStrength wants true or false, not \"often\"\n"},
+      {"setoption name UCI_Elo value 10", ""},
+      {"setoption name UCI_Elo value 99999999999999999999", ""},
+      {"setoption name UCI_Elo value strong", "info string UCI_Elo wants a rating from 1000 to 2000, not \"strong\"\n"},
       {"setoption name No Such Thing value 1", "info string no such option: No Such Thing\n"},
       {"setoption", "info string no such option: \n"},
   };
@@ -827,6 +836,67 @@ TEST(UciMultiPv, ASecondGoOfThePositionShowsWholeVariations) {
     }
     EXPECT_GE(exact, 24) << r.out;
   }
+}
+
+// Held to a rating, the engine looks less far and may prefer a worse move,
+// but only by a bounded allowance: a queen or a mate is never left, the
+// moves named are kept to, and analysis stays at full strength.
+TEST(UciStrength, AHeldRatingSearchesLessDeepAndKeepsWhatMatters) {
+  struct Case {
+    std::string setting;   // the options before the search
+    std::string commands;  // position and go
+    std::vector<std::string> allowed;  // the answers that are right
+    int lastDepth;         // of the last info line
+  } cases[] = {
+      {"UCI_LimitStrength value true\nsetoption name UCI_Elo value 1000",
+       "position fen 4k3/8/8/3q4/8/8/3R4/4K3 w - - 0 1\ngo wtime 60000 btime 60000", {"d2d5"}, 1},
+      {"UCI_LimitStrength value true\nsetoption name UCI_Elo value 1000",
+       "position fen 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1\ngo movetime 5000", {"a1a8"}, 1},
+      {"UCI_LimitStrength value true\nsetoption name UCI_Elo value 1200",
+       "position startpos\ngo wtime 60000 btime 60000 searchmoves a2a3 h2h3", {"a2a3", "h2h3"}, 3},
+      // Higher up, one search held to a node count.
+      {"UCI_LimitStrength value true\nsetoption name UCI_Elo value 1600",
+       "position startpos\ngo searchmoves a2a3 h2h3 wtime 60000 btime 60000", {"a2a3", "h2h3"}, -1},
+      // A depth asked for below the rating's is kept.
+      {"UCI_LimitStrength value true\nsetoption name UCI_Elo value 1900", "position startpos\ngo depth 2", {}, 2},
+      // The full rating, or no limit, is the full search.
+      {"UCI_LimitStrength value true\nsetoption name UCI_Elo value 2100", "position startpos\ngo depth 7", {}, 7},
+      {"UCI_LimitStrength value false\nsetoption name UCI_Elo value 1000", "position startpos\ngo depth 7", {}, 7},
+      // So is the classic search's choice: a held rating plays through the tournament search.
+      {"Search value classic\nsetoption name UCI_LimitStrength value true\nsetoption name UCI_Elo value 1000",
+       "position startpos\ngo depth 7", {}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.setting + "\n" + c.commands);
+    BlackBoxResult r = searchAndQuit("setoption name " + c.setting + "\n" + c.commands);
+    ASSERT_TRUE(r.exitedWith(0)) << r.describe();
+    std::string best = bestMoveOf(r.out);
+    if (!c.allowed.empty())
+      EXPECT_NE(std::find(c.allowed.begin(), c.allowed.end(), best), c.allowed.end()) << r.out;
+    else
+      EXPECT_EQ(best.size() >= 4, true) << r.out;
+    std::vector<std::string> infos = linesStartingWith(linesAfterUciok(r.out), "info depth ");
+    ASSERT_FALSE(infos.empty()) << r.out;
+    if (c.lastDepth > 0) {
+      EXPECT_EQ(infoValue(infos.back(), "depth"), c.lastDepth) << r.out;
+    } else {
+      // 3000 nodes: the search ends within a poll of them, long before its time.
+      EXPECT_LE(infoValue(infos.back(), "nodes"), 3000 + 1024) << r.out;
+    }
+  }
+}
+
+TEST(UciStrength, AnalysisIsAtFullStrength) {
+  BlackBoxDir dir;
+  UciProcess engine(dir);
+  engine.send("setoption name UCI_LimitStrength value true\nsetoption name UCI_Elo value 1000\n"
+              "position startpos\ngo infinite");
+  ASSERT_TRUE(engine.waitFor("info depth 4 ")) << engine.out();
+  engine.send("stop");
+  ASSERT_TRUE(engine.waitFor("bestmove ")) << engine.out();
+  engine.send("quit");
+  BlackBoxResult r = engine.finish();
+  ASSERT_TRUE(r.exitedWith(0)) << r.describe();
 }
 
 }  // namespace

@@ -28,6 +28,8 @@ const char kFeatures[] =
     "feature option=\"Book -check 1\"\n"
     "feature option=\"Search -combo *tournament /// classic\"\n"
     "feature option=\"MultiPV -spin 1 1 256\"\n"
+    "feature option=\"UCI_LimitStrength -check 0\"\n"
+    "feature option=\"UCI_Elo -spin 2000 1000 2000\"\n"
     "feature done=1\n";
 
 // Both searches, for what the protocol asks of either; the tournament one is the default.
@@ -391,6 +393,27 @@ TEST(Protocol2, GameLogOption) {
   EXPECT_FALSE(contains(log, "ping 1"));
   EXPECT_FALSE(contains(log, "ping 2"));
   EXPECT_TRUE(contains(log, "entree: ping 3\n")) << log;
+}
+
+// Held to the weakest rating the engine still takes a queen left hanging,
+// searching each move one ply; a rating it cannot read is an unknown option.
+TEST(Protocol2, StrengthOptions) {
+  for (const char* search : kSearchOptions) {
+    SCOPED_TRACE(search);
+    BlackBoxResult r = runX(std::string("xboard\nprotover 2\n") + search +
+                            "option UCI_LimitStrength=1\noption UCI_Elo=900\noption UCI_Elo=weak\n"
+                            "setboard 4k3/8/8/3q4/8/8/3R4/4K3 w - - 0 1\nst 5\ngo\n");
+    ASSERT_TRUE(r.exitedWith(0)) << r.describe();
+    EXPECT_TRUE(contains(r.out, "Error (unknown option): UCI_Elo=weak\n")) << r.out;
+    EXPECT_TRUE(contains(r.out, "move d2d5\n")) << r.out;
+    std::vector<ThinkingLine> lines;
+    for (const std::string& l : splitLines(r.out)) {
+      ThinkingLine t;
+      if (parseThinking(l, t)) lines.push_back(t);
+    }
+    ASSERT_FALSE(lines.empty()) << r.out;
+    EXPECT_EQ(lines.back().depth, 1) << r.out;
+  }
 }
 
 // With a book the engine plays its move at once and prints no line for it;
