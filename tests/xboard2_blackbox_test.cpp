@@ -643,6 +643,23 @@ std::string ponderingGameAfterE4(Protocol2Session& s, const char* search, const 
   return matches(move, "move %m") ? move.substr(5) : "";
 }
 
+// The first of a few quiet moves that is legal after `played` and is not `unlike`.
+std::string someLegalMove(const std::vector<std::string>& played, const std::string& unlike) {
+  for (const char* candidate : {"a2a3", "h2h3", "b1c3", "g1f3", "a2a4", "h2h4", "b2b3", "g2g3", "e1e2"}) {
+    std::vector<std::string> line = played;
+    line.push_back(candidate);
+    if (candidate != unlike && legalLine(kStart, line)) return candidate;
+  }
+  return "";
+}
+
+// The output up to its first move: what came after it is the next search's.
+std::string beforeTheMove(const std::string& out) {
+  std::string lines = "\n" + out;
+  size_t move = lines.find("\nmove ");
+  return move == std::string::npos ? out : lines.substr(1, move);
+}
+
 // The lines of the output since `from` that are neither thinking lines nor empty.
 std::vector<std::string> answersSince(const Protocol2Session& s, size_t from) {
   std::vector<std::string> answers;
@@ -694,7 +711,8 @@ TEST(Protocol2, PonderingHitAndMiss) {
     ASSERT_TRUE(matches(second, "move %m")) << second;
     second = second.substr(5);
     EXPECT_TRUE(legalLine(kStart, {"e2e4", first, hint, second})) << second;
-    for (const ThinkingLine& t : thinkingLines(s.since(beforeHit))) EXPECT_GE(t.depth, 4) << s.since(beforeHit);
+    for (const ThinkingLine& t : thinkingLines(beforeTheMove(s.since(beforeHit))))
+      EXPECT_GE(t.depth, 4) << s.since(beforeHit);
 
     // The miss: the engine ponders on its next expected reply; another is played.
     s.send("hint\nping 2\n");
@@ -703,15 +721,7 @@ TEST(Protocol2, PonderingHitAndMiss) {
     ASSERT_GE(hints.size(), 2u) << s.since(beforeHit);
     std::string expected = matches(hints[hints.size() - 2], "Hint: %m") ? hints[hints.size() - 2].substr(6) : "";
     std::vector<std::string> played = {"e2e4", first, hint, second};
-    std::string other;
-    for (const char* candidate : {"a2a3", "h2h3", "a2a4", "h2h4"}) {
-      std::vector<std::string> line = played;
-      line.push_back(candidate);
-      if (candidate != expected && legalLine(kStart, line)) {
-        other = candidate;
-        break;
-      }
-    }
+    std::string other = someLegalMove(played, expected);
     ASSERT_FALSE(other.empty());
     played.push_back(other);
     size_t beforeMiss = s.mark();
@@ -722,7 +732,7 @@ TEST(Protocol2, PonderingHitAndMiss) {
     EXPECT_TRUE(legalLine(kStart, played)) << third;
     // Lines of the ponder search may come before the miss is read; the new search starts at depth 1.
     std::vector<ThinkingLine> searched;
-    for (const ThinkingLine& t : thinkingLines(s.since(beforeMiss)))
+    for (const ThinkingLine& t : thinkingLines(beforeTheMove(s.since(beforeMiss))))
       if (t.pv[0] != expected) searched.push_back(t);
     ASSERT_FALSE(searched.empty()) << s.since(beforeMiss);
     EXPECT_EQ(searched[0].depth, 1) << s.since(beforeMiss);
@@ -730,9 +740,8 @@ TEST(Protocol2, PonderingHitAndMiss) {
     // "easy": no line after the next move.
     s.send("easy\nping 3\n");
     s.waitFor("pong 3");
-    played.push_back("b1c3");
-    if (!legalLine(kStart, played)) played.back() = "g1f3";
-    ASSERT_TRUE(legalLine(kStart, played));
+    played.push_back(someLegalMove(played, ""));
+    ASSERT_FALSE(played.back().empty());
     s.send("usermove " + played.back() + "\n");
     s.waitFor("move ");
     size_t afterLast = s.mark();
