@@ -43,6 +43,9 @@ struct Protocol2State {
   bool analysisDue;       // the position changed, or a line stopped the analysis
   bool positionRefused;   // the last set-up was refused: no move until the next one
   bool post;
+  bool ponder;            // "hard": the engine thinks on the opponent's time
+  bool ponderDue;         // the engine has just moved: it may ponder before the next line
+  Move ponderedReply;     // the reply the ponder search plays for the opponent
   bool bookEnabled;
   bool quitRequested;
   int hintPly;            // the game ply at which expectedReplyText() applies, -1 none
@@ -61,6 +64,9 @@ void resetState() {
   state.analysisDue = false;
   state.positionRefused = false;
   state.post = true;
+  state.ponder = false;
+  state.ponderDue = false;
+  state.ponderedReply = 0;
   state.bookEnabled = true;
   state.quitRequested = false;
   state.hintPly = -1;
@@ -149,17 +155,17 @@ void print(const char* format, const char* text) {
   std::printf("\n");
 }
 
-// The result when the side to move has no legal move or a draw can be
+// The result when side, to move in pos, has no legal move or a draw can be
 // claimed; "" while the game goes on.
-const char* gameResult() {
+const char* gameResultOf(Position& pos, int side) {
   static MoveList moves;
-  generateLegalMoves(engine.game.position, 1, engine.game.sideToMove, moves);
+  generateLegalMoves(pos, 1, side, moves);
   if (moves.count == 0) {
-    if (!inCheck(engine.game.position, engine.game.sideToMove)) return "1/2-1/2 {Stalemate}";
-    return engine.game.sideToMove ? "0-1 {Black mates}" : "1-0 {White mates}";
+    if (!inCheck(pos, side)) return "1/2-1/2 {Stalemate}";
+    return side ? "0-1 {Black mates}" : "1-0 {White mates}";
   }
-  DrawReason reason = drawRuleReason(engine.game.position);
-  if (!drawClaimHolds(engine.game.position, reason)) return "";
+  DrawReason reason = drawRuleReason(pos);
+  if (!drawClaimHolds(pos, reason)) return "";
   switch (reason) {
     case DrawByRepetition: return "1/2-1/2 {Draw by repetition}";
     case DrawByMaterial: return "1/2-1/2 {Insufficient material}";
@@ -167,9 +173,28 @@ const char* gameResult() {
   }
 }
 
+const char* gameResult() { return gameResultOf(engine.game.position, engine.game.sideToMove); }
+
 bool positionCanBeSearched() {
   return !state.positionRefused && positionIsPlayable(engine.game.position, engine.game.sideToMove) &&
          gameResult()[0] == '\0';
+}
+
+// The engine plays its move in the game and sends it.
+void sendEngineMove(ScoredMove best) {
+  char text[8];
+  moveToCoordinateText(best, text);
+  playGameMove(engine.game.position, best, engine.game.sideToMove);
+  engine.game.sideToMove = 1 - engine.game.sideToMove;
+  print("move %s", text);
+  logLine(gameLog, "My move: %s", text);
+  state.hintPly = engine.game.position.gamePly;
+  state.ponderDue = true;
+  const char* result = gameResult();
+  if (result[0]) {
+    print("%s", result);
+    logLine(gameLog, "%s", result);
+  }
 }
 
 void engineTurnIfDue() {
@@ -195,28 +220,22 @@ void engineTurnIfDue() {
   Protocol2SearchEnd end = searchEngineMove(engine.game.sideToMove, state.lineArrival, state.bookEnabled,
                                             searchServices(), best);
   if (end == SearchStoppedByLine) return;  // a "force", "new", "quit"... came first
-  char text[8];
-  moveToCoordinateText(best, text);
-  playGameMove(engine.game.position, best, engine.game.sideToMove);
-  engine.game.sideToMove = 1 - engine.game.sideToMove;
-  print("move %s", text);
-  logLine(gameLog, "My move: %s", text);
-  state.hintPly = engine.game.position.gamePly;
-  result = gameResult();
-  if (result[0]) {
-    print("%s", result);
-    logLine(gameLog, "%s", result);
-  }
+  sendEngineMove(best);
 }
 
-void playUserMove(const char* text) {
-  ScoredMove parsed, legal;
+// The opponent's move in coordinates as a legal move of the game; false when it is none.
+bool readUserMove(const char* text, ScoredMove& legal) {
+  ScoredMove parsed;
   Position& pos = engine.game.position;
   int side = engine.game.sideToMove;
   bool ok = !state.positionRefused && looksLikeMove(text) && positionIsPlayable(pos, side) &&
             pos.gamePly < MAX_GAME_PLY && parseCoordinateMove(pos, text, 1, side, parsed);
-  if (ok) ok = findLegalMove(pos, parsed.move, 1, side, legal);
-  if (!ok) {
+  return ok && findLegalMove(pos, parsed.move, 1, side, legal);
+}
+
+void playUserMove(const char* text) {
+  ScoredMove legal;
+  if (!readUserMove(text, legal)) {
     print("Illegal move: %s", text);
     logLine(gameLog, "Illegal move: %s", text);
     return;
@@ -427,6 +446,8 @@ void book(const char*) {
 void undo(const char*) { takeBack(1, "undo"); }
 void retract(const char*) { takeBack(2, "remove"); }
 void post(const char*) { state.post = true; }
+void hard(const char*) { state.ponder = true; }
+void easy(const char*) { state.ponder = false; }
 void noPost(const char*) { state.post = false; }
 
 void analyze(const char*) {
@@ -528,8 +549,8 @@ const Protocol2Command commands[] = {
     {"bk", book, RunsAlongside},
     {"undo", undo, StopsSearch},
     {"remove", retract, StopsSearch},
-    {"hard", nothing, RunsAlongside},
-    {"easy", nothing, RunsAlongside},
+    {"hard", hard, RunsAlongside},
+    {"easy", easy, RunsAlongside},  // ends a ponder search in progress
     {"post", post, RunsAlongside},
     {"nopost", noPost, RunsAlongside},
     {"analyze", analyze, StopsSearch},
@@ -594,11 +615,36 @@ bool readProtocol2Line(char* line, int size) {
   }
 }
 
-LineDuringSearch handleLineDuringSearch(char* line, bool analysing) {
+// A ponder hit: the opponent's move is the reply pondered on, and is played
+// in the game as any move of the opponent's is.
+bool playPonderedReply(const char* line, const char* text) {
+  ScoredMove legal;
+  if (!readUserMove(text, legal) || legal.move != state.ponderedReply) return false;
+  logLine(gameLog, "entree: %s", line);
+  playGameMove(engine.game.position, legal, engine.game.sideToMove);
+  engine.game.sideToMove = 1 - engine.game.sideToMove;
+  state.analysisDue = true;
+  logBoard(engine.game.position, gameLog);
+  return true;
+}
+
+LineDuringSearch handleLineDuringSearch(char* line, Protocol2SearchKind kind) {
   if (engine.game.editMode) return LineStops;
   char word[64];
-  firstWord(line, word, sizeof word);
+  const char* arguments = firstWord(line, word, sizeof word);
   const Protocol2Command* command = findCommand(word);
+  if (kind == Pondering) {
+    // The opponent's move ends the ponder search: a hit goes on with it,
+    // any other move is played by the loop after it. So does "easy".
+    if (!std::strcmp(word, "easy")) return LineStops;
+    char move[16];
+    if (!std::strcmp(word, "usermove")) {
+      firstWord(arguments, move, sizeof move);
+      return playPonderedReply(line, move) ? LinePonderHit : LineStops;
+    }
+    if (!command && looksLikeMove(word)) return playPonderedReply(line, word) ? LinePonderHit : LineStops;
+  }
+  bool analysing = kind == Analysing;
   if (!command) {
     if (looksLikeMove(word)) return LineStops;
     handleLine(line);  // its error line
@@ -614,7 +660,8 @@ LineDuringSearch handleLineDuringSearch(char* line, bool analysing) {
       }
       return LineHandled;
     case PongAfterMove:
-      if (!analysing) return LineWaits;
+      // The engine is on move only in a search of its move: pondering, it answers at once.
+      if (kind == SearchingMove) return LineWaits;
       handleLine(line);
       return LineHandled;
     case MovesNow:
@@ -631,6 +678,55 @@ bool thinkingLinesWanted() { return state.post; }
 Protocol2Services searchServices() {
   return Protocol2Services{readProtocol2Line, handleLineDuringSearch, thinkingLinesWanted,
                            protocol2Caps.depth, protocol2Caps.centiseconds};
+}
+
+// ---- pondering
+
+// The book would answer in pos at once: a search there is not needed.
+bool bookAnswers(Position& pos, int side) {
+  if (!bookLoaded || pos.bookMissCount > 2) return false;
+  static MoveList moves;
+  generateLegalMoves(pos, 1, side, moves);
+  bool found = false;
+  for (int i = 0; i < moves.count && !found; i++) {
+    makeMove(pos, 1, moves.moves[i], side);
+    found = bookWeight(pos.hashKey, side) > 0;
+    unmakeMove(pos, 1, moves.moves[i], side);
+  }
+  return found;
+}
+
+// Right after the engine's move, with pondering on: the position after the
+// reply its search expected, into afterReply, when that reply is legal and
+// leaves a game the engine would search.
+bool ponderIsDue(Position& afterReply) {
+  if (!state.ponder || state.analysing || engine.game.editMode || state.engineColour == NO_COLOUR) return false;
+  int opponent = engine.game.sideToMove;
+  Position& pos = engine.game.position;
+  if (state.engineColour == opponent || state.hintPly != pos.gamePly || !positionCanBeSearched()) return false;
+  ScoredMove reply;
+  if (!expectedReplyMove() || pos.gamePly + 1 >= MAX_GAME_PLY ||
+      !findLegalMove(pos, expectedReplyMove(), 1, opponent, reply))
+    return false;
+  afterReply = pos;
+  playGameMove(afterReply, reply, opponent);
+  if (gameResultOf(afterReply, 1 - opponent)[0]) return false;
+  if (state.bookEnabled && bookAnswers(afterReply, 1 - opponent)) return false;
+  state.ponderedReply = reply.move;
+  return true;
+}
+
+// On the opponent's time the engine searches the position after the reply it
+// expects; on a hit it sends its move from that search, and ponders again.
+void ponderIfDue() {
+  static Position afterReply;
+  state.ponderDue = false;
+  if (!ponderIsDue(afterReply)) return;
+  logLine(gameLog, "Pondering on: %s", expectedReplyText());
+  ScoredMove best;
+  if (ponderExpectedReply(afterReply, 1 - engine.game.sideToMove, searchServices(), best) == SearchStoppedByLine)
+    return;  // the opponent's other move, or a command, waits for the loop
+  sendEngineMove(best);  // due again: the loop ponders once the line kept for after the move is done
 }
 
 }  // namespace
@@ -651,7 +747,13 @@ void runProtocol2Loop() {
           analysePosition(engine.game.sideToMove, searchServices()) == SearchStoppedByLine)
         state.analysisDue = true;  // the same position is searched again after the line
     }
-    if (!takeKeptLine(line, sizeof line) && !readProtocol2Line(line, sizeof line)) break;
+    if (!takeKeptLine(line, sizeof line)) {
+      if (state.ponderDue) {
+        ponderIfDue();
+        continue;
+      }
+      if (!readProtocol2Line(line, sizeof line)) break;
+    }
     handleLine(line);
   }
   std::fflush(stdout);

@@ -34,7 +34,10 @@ enum StopReason { NotStopped, StoppedForMoveNow, StoppedByLine };
 
 struct SearchSession {
   Protocol2Services services;
-  bool analysing;
+  Protocol2SearchKind kind;  // a ponder hit turns Pondering into SearchingMove
+  bool tournament;           // the tournament search runs, else the classic one
+  Position* root;            // the position searched: the game's, or the one pondered on
+  char linePrefix[10];       // while pondering: the reply pondered on, ahead of every line's moves
   StopReason stop;
   bool lineKept;        // a line waits for the loop (it stopped the search, or waits for the move)
   bool inputExhausted;  // the end of input was read during this search
@@ -45,6 +48,9 @@ struct SearchSession {
 
 SearchSession session;
 char expectedReply[8];
+Move expectedMove;  // the same reply, 0 when there is none
+// The position after the reply pondered on, the ponder search's root.
+Position ponderRoot;
 
 inline MoveList& rootList() { return engine.search.moveLists[1]; }
 
@@ -59,7 +65,7 @@ struct LegalLine {
 
 void walkBestLine(const SearchWorker& w, int side, LegalLine& line) {
   static LegalVariation variation;
-  legalBestLine(engine.game.position, side, w.pvTable[1], w.pvEnd[1], variation);
+  legalBestLine(*session.root, side, w.pvTable[1], w.pvEnd[1], variation);
   line.length = variation.length;
   line.endsInMate = variation.endsInMate;
   line.second = variation.length >= 2 ? variation.moves[1].move : 0;
@@ -91,8 +97,8 @@ bool reportsWanted() { return session.stop == NotStopped && session.services.thi
 
 void printSearchLine(const SearchWorker& w, int depth, int score, const char* text) {
   char out[PV_TEXT_SIZE + 80];
-  std::snprintf(out, sizeof out, "%d %d %lld %lld %s", depth, score, (long long)searchElapsed(w),
-                (long long)w.nodeCount, text);
+  std::snprintf(out, sizeof out, "%d %d %lld %lld %s%s", depth, score, (long long)searchElapsed(w),
+                (long long)w.nodeCount, session.linePrefix, text);
   std::printf("%s\n", out);
   logLine(gameLog, "%s", out);
 }
@@ -127,6 +133,51 @@ void keepLine(const char* line) {
   session.lineKept = true;
 }
 
+// Milliseconds kept off the tournament search's allotments for the move to reach the interface.
+const int64_t TOURNAMENT_MOVE_OVERHEAD = 50;
+
+// The tournament search's time for the engine's move, from the clock as the interface set it.
+void setTournamentTime(TournamentLimits& limits) {
+  const Protocol2Clock& c = protocol2Clock;
+  TournamentTime time;
+  if (c.timePerMove > 0) {
+    int64_t fixed = c.timePerMove * 10 - TOURNAMENT_MOVE_OVERHEAD;
+    time.soft = time.hard = fixed > c.timePerMove * 5 ? fixed : c.timePerMove * 5;
+  } else {
+    int64_t movesToGo = c.movesPerControl > 0 ? c.movesPerControl - (engine.game.position.gamePly / 2) % c.movesPerControl : 0;
+    time = tournamentAllotment(c.ownTime * 10, c.increment * 10, movesToGo, TOURNAMENT_MOVE_OVERHEAD);
+  }
+  int64_t timeCap = (int64_t)session.services.timeCap * 10;
+  if (timeCap > 0 && time.hard > timeCap) time.hard = timeCap;
+  if (timeCap > 0 && time.soft > timeCap) time.soft = timeCap;
+  limits.timed = true;
+  limits.soft = time.soft;
+  limits.hard = time.hard;
+}
+
+// The opponent played the reply pondered on: the search goes on as the
+// engine's move, its clock started now with the time the engine has now;
+// what it found so far, its table and its tree, stay.
+void ponderHit() {
+  session.kind = SearchingMove;
+  session.linePrefix[0] = '\0';
+  expectedReply[0] = '\0';
+  expectedMove = 0;
+  if (session.tournament) {
+    TournamentLimits& limits = engineTournamentSearch().limits;
+    limits.startTime = readWallClockMilliseconds();
+    limits.infinite = false;
+    setTournamentTime(limits);
+    return;
+  }
+  int64_t allotted, maximum;
+  computeProtocol2Allotment(protocol2Clock, engine.game.position.gamePly, allotted, maximum);
+  int32_t timeCap = session.services.timeCap;
+  if (timeCap > 0 && allotted > timeCap) allotted = timeCap;
+  if (timeCap > 0 && maximum > timeCap) maximum = timeCap;
+  restartSearchClock(engine.search, allotted, maximum);
+}
+
 // Every 256 nodes: a line that has arrived is read and handled here when it
 // can be; one that needs the loop stops the search, or (a "ping" while the
 // engine is on move) waits for the move.
@@ -134,7 +185,7 @@ bool onPollInput(SearchWorker&) {
   if (session.stop == NotStopped && inputEndedBySignal()) {
     // A signal ends the engine: the search ends now, a move still goes out.
     session.inputExhausted = true;
-    session.stop = session.analysing ? StoppedByLine : StoppedForMoveNow;
+    session.stop = session.kind == SearchingMove ? StoppedForMoveNow : StoppedByLine;
     return true;
   }
   if (session.stop != NotStopped || session.lineKept || session.inputExhausted) return false;
@@ -143,17 +194,20 @@ bool onPollInput(SearchWorker&) {
   if (!session.services.readLine(line, sizeof line)) {
     // Nobody is left to read an analysis; a move is still searched and sent.
     session.inputExhausted = true;
-    if (!session.analysing) return false;
+    if (session.kind == SearchingMove) return false;
     session.stop = StoppedByLine;
     return true;
   }
-  switch (session.services.handleLine(line, session.analysing)) {
+  switch (session.services.handleLine(line, session.kind)) {
     case LineHandled:
       return false;
     case LineMoveNow:
-      if (session.analysing) return false;
+      if (session.kind != SearchingMove) return false;
       session.stop = StoppedForMoveNow;
       return true;
+    case LinePonderHit:
+      if (session.kind == Pondering) ponderHit();
+      return false;
     case LineWaits:
       keepLine(line);
       return false;
@@ -165,12 +219,43 @@ bool onPollInput(SearchWorker&) {
   return false;
 }
 
+// A ponder search that ended by itself (its depth, or a mate) waits for the
+// opponent's move as it would while searching: the result stands for a hit.
+void waitForPonderEnd() {
+  while (session.kind == Pondering && session.stop == NotStopped) {
+    char line[PROTOCOL2_LINE_SIZE];
+    if (!session.services.readLine(line, sizeof line)) {
+      session.inputExhausted = true;
+      session.stop = StoppedByLine;
+      return;
+    }
+    switch (session.services.handleLine(line, Pondering)) {
+      case LineHandled:
+      case LineMoveNow:
+        break;
+      case LinePonderHit:
+        ponderHit();
+        break;
+      case LineWaits:
+      case LineStops:
+        keepLine(line);
+        session.stop = StoppedByLine;
+        break;
+    }
+  }
+}
+
 // A search interrupted by a signal alone goes on with the next depth.
 bool onInterrupted(const SearchWorker&, int) { return session.stop == NotStopped; }
 
-void startSession(int side, bool analysing, int64_t startTime, const Protocol2Services& services) {
+void startSession(int side, Protocol2SearchKind kind, int64_t startTime, const Protocol2Services& services) {
   session.services = services;
-  session.analysing = analysing;
+  session.kind = kind;
+  // A rating below full strength is played by the tournament search, whichever is chosen.
+  session.tournament = protocol2SearchChoice == SearchTournament ||
+                       (kind != Analysing && strengthIsLimited(protocol2Strength));
+  session.root = &engine.game.position;
+  session.linePrefix[0] = '\0';
   session.stop = NotStopped;
   session.lineKept = false;
   session.inputExhausted = false;
@@ -178,7 +263,11 @@ void startSession(int side, bool analysing, int64_t startTime, const Protocol2Se
   session.depth = 1;
   session.moveIndex = 0;
   session.moveCount = 0;
-  expectedReply[0] = '\0';
+  // While pondering, the reply pondered on is still the hint.
+  if (kind != Pondering) {
+    expectedReply[0] = '\0';
+    expectedMove = 0;
+  }
 
   resetSearchLimits(engine.search.limits);
   engine.search.limits.clock = wallClockCentiseconds;
@@ -208,9 +297,6 @@ void makeBestMoveLegal(int side, SearchResult& result) {
 
 // ---- the tournament search
 
-// Milliseconds kept off the tournament search's allotments for the move to reach the interface.
-const int64_t TOURNAMENT_MOVE_OVERHEAD = 50;
-
 // The tournament search in progress, for "." (null when none).
 const TournamentSearch* tournamentRunning = nullptr;
 
@@ -227,8 +313,8 @@ void printTournamentVariation(const TournamentSearch& search, int depth, int sco
   }
   char out[PV_TEXT_SIZE + 80];
   int64_t elapsed = (search.limits.clock() - search.limits.startTime) / 10;
-  std::snprintf(out, sizeof out, "%d %d %lld %lld %s", depth, shown, (long long)(elapsed > 0 ? elapsed : 0),
-                (long long)search.nodes, text);
+  std::snprintf(out, sizeof out, "%d %d %lld %lld %s%s", depth, shown, (long long)(elapsed > 0 ? elapsed : 0),
+                (long long)search.nodes, session.linePrefix, text);
   std::printf("%s\n", out);
   logLine(gameLog, "%s", out);
 }
@@ -252,68 +338,61 @@ void onTournamentRootMove(const TournamentSearch&, int depth, int moveIndex, int
   onRootMove(engine.search, depth, moveIndex, moveCount);
 }
 
-// The tournament search of side's move (analysing: until a line stops it),
-// its clock started at startTime (centiseconds; below 0: now). Its move goes
-// to best (unless analysing or a line stopped the search).
-void runTournament(int side, bool analysing, int64_t startTime, bool useBook, ScoredMove& best) {
+// The tournament search of side's move in session.root as session.kind
+// says (analysing: until a line stops it; pondering: timed from a ponder
+// hit), its clock started at startTime (centiseconds; below 0: now). Its
+// move goes to best (unless no move is to be played).
+void runTournament(int side, int64_t startTime, bool useBook, ScoredMove& best) {
   TournamentSearch& search = engineTournamentSearch();
   TournamentLimits& limits = search.limits;
+  bool analysing = session.kind == Analysing;
+  bool pondering = session.kind == Pondering;
   limits = TournamentLimits{};
   limits.clock = readWallClockMilliseconds;
   limits.startTime = startTime >= 0 ? startTime * 10 : readWallClockMilliseconds();
-  limits.infinite = analysing;
+  limits.infinite = analysing || pondering;
   int32_t cap = session.services.depthCap;
   limits.depthLimit = analysing ? cap : protocol2Clock.depthLimit;
   if (cap > 0 && (limits.depthLimit == 0 || limits.depthLimit > cap)) limits.depthLimit = cap;
-  if (!analysing) {
-    const Protocol2Clock& c = protocol2Clock;
-    TournamentTime time;
-    if (c.timePerMove > 0) {
-      int64_t fixed = c.timePerMove * 10 - TOURNAMENT_MOVE_OVERHEAD;
-      time.soft = time.hard = fixed > c.timePerMove * 5 ? fixed : c.timePerMove * 5;
-    } else {
-      int64_t movesToGo = c.movesPerControl > 0 ? c.movesPerControl - (engine.game.position.gamePly / 2) % c.movesPerControl : 0;
-      time = tournamentAllotment(c.ownTime * 10, c.increment * 10, movesToGo, TOURNAMENT_MOVE_OVERHEAD);
-    }
-    int64_t timeCap = (int64_t)session.services.timeCap * 10;
-    if (timeCap > 0 && time.hard > timeCap) time.hard = timeCap;
-    if (timeCap > 0 && time.soft > timeCap) time.soft = timeCap;
-    limits.timed = true;
-    limits.soft = time.soft;
-    limits.hard = time.hard;
-  }
+  if (!limits.infinite) setTournamentTime(limits);
   search.hooks.bestLine = onTournamentLine;
   search.hooks.pollInput = onTournamentPoll;
   search.hooks.rootMoveStarted = onTournamentRootMove;
   search.hooks.lines = onTournamentLines;
   limits.multiPv = protocol2MultiPv;
   static MoveList legal;
-  generateLegalMoves(engine.game.position, 1, side, legal);
+  // While pondering the game's position is the opponent's to move: its moves come after a hit.
+  if (!pondering) generateLegalMoves(engine.game.position, 1, side, legal);
   if (useBook && chooseBookMove(engine.game.position, side, legal, engine.bookChoice)) {
     best = engine.bookChoice.move;
     return;
   }
   tournamentRunning = &search;
   if (!analysing && strengthIsLimited(protocol2Strength))
-    runWeakenedSearch(search, engine.game.position, side, protocol2Strength);
+    runWeakenedSearch(search, *session.root, side, protocol2Strength);
   else
-    runTournamentSearch(search, engine.game.position, side);
+    runTournamentSearch(search, *session.root, side);
   tournamentRunning = nullptr;
-  if (analysing || session.stop == StoppedByLine) return;
+  if (pondering && session.stop == NotStopped) waitForPonderEnd();
+  if (session.kind != SearchingMove || session.stop == StoppedByLine) return;
+  // After a hit the game's position is the one searched.
+  if (pondering) generateLegalMoves(engine.game.position, 1, side, legal);
   best = legal.count > 0 ? legal.moves[0] : ScoredMove{0, 0};
   for (int i = 0; i < legal.count; i++)
     if (legal.moves[i].move == search.bestMove) best = legal.moves[i];
-  if (search.ponderMove) moveToAnnouncedText(ScoredMove{search.ponderMove, 0}, expectedReply);
+  if (search.ponderMove) {
+    moveToAnnouncedText(ScoredMove{search.ponderMove, 0}, expectedReply);
+    expectedMove = search.ponderMove;
+  }
 }
 
 }  // namespace
 
 Protocol2SearchEnd searchEngineMove(int side, int64_t moveStart, bool useBook,
                                     const Protocol2Services& services, ScoredMove& best) {
-  startSession(side, false, moveStart, services);
-  // A rating below full strength is played by the tournament search, whichever is chosen.
-  if (protocol2SearchChoice == SearchTournament || strengthIsLimited(protocol2Strength)) {
-    runTournament(side, false, moveStart, useBook, best);
+  startSession(side, SearchingMove, moveStart, services);
+  if (session.tournament) {
+    runTournament(side, moveStart, useBook, best);
     if (session.stop == StoppedByLine) return SearchStoppedByLine;
     return session.stop == StoppedForMoveNow ? SearchMovedNow : SearchRanOut;
   }
@@ -333,17 +412,53 @@ Protocol2SearchEnd searchEngineMove(int side, int64_t moveStart, bool useBook,
   if (session.stop == StoppedByLine) return SearchStoppedByLine;
   if (!fromBook) {
     makeBestMoveLegal(side, result);  // a book move is a legal move already
-    if (result.ponder) moveToAnnouncedText(ScoredMove{result.ponder, 0}, expectedReply);
+    if (result.ponder) {
+      moveToAnnouncedText(ScoredMove{result.ponder, 0}, expectedReply);
+      expectedMove = result.ponder;
+    }
   }
   best = result.best;
   return session.stop == StoppedForMoveNow ? SearchMovedNow : SearchRanOut;
 }
 
+Protocol2SearchEnd ponderExpectedReply(const Position& afterReply, int side, const Protocol2Services& services,
+                                       ScoredMove& best) {
+  startSession(side, Pondering, -1, services);
+  ponderRoot = afterReply;
+  session.root = &ponderRoot;
+  std::snprintf(session.linePrefix, sizeof session.linePrefix, "%s ", expectedReply);
+  if (session.tournament) {
+    runTournament(side, -1, false, best);
+  } else {
+    SearchLimits& limits = engine.search.limits;
+    limits.infinite = true;
+    limits.allottedTime = NO_TIME_LIMIT;
+    limits.useBook = false;
+    limits.depthLimit = protocol2Clock.depthLimit;
+    int32_t cap = services.depthCap;
+    if (cap > 0 && (limits.depthLimit == 0 || limits.depthLimit > cap)) limits.depthLimit = cap;
+    static SearchResult result;
+    engine.search.pos = ponderRoot;
+    result = think(engine.search, side);
+    if (session.stop == NotStopped) waitForPonderEnd();
+    if (session.kind == SearchingMove && session.stop != StoppedByLine) {
+      makeBestMoveLegal(side, result);
+      if (result.ponder) {
+        moveToAnnouncedText(ScoredMove{result.ponder, 0}, expectedReply);
+        expectedMove = result.ponder;
+      }
+      best = result.best;
+    }
+  }
+  if (session.kind != SearchingMove || session.stop == StoppedByLine) return SearchStoppedByLine;
+  return session.stop == StoppedForMoveNow ? SearchMovedNow : SearchRanOut;
+}
+
 Protocol2SearchEnd analysePosition(int side, const Protocol2Services& services) {
-  startSession(side, true, -1, services);
-  if (protocol2SearchChoice == SearchTournament) {
+  startSession(side, Analysing, -1, services);
+  if (session.tournament) {
     ScoredMove none;
-    runTournament(side, true, -1, false, none);
+    runTournament(side, -1, false, none);
     return session.stop == StoppedByLine ? SearchStoppedByLine : SearchRanOut;
   }
   engine.search.limits.infinite = true;
@@ -363,6 +478,8 @@ bool takeKeptLine(char* line, int size) {
 }
 
 const char* expectedReplyText() { return expectedReply; }
+
+Move expectedReplyMove() { return expectedMove; }
 
 // "." during analysis: the search's progress.
 void printAnalysisStatus() {

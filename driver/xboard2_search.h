@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "board/board.h"
 #include "board/types.h"
 #include "driver/strength.h"
 #include "search/timeman.h"
@@ -28,14 +29,22 @@ enum Protocol2SearchEnd {
 // The buffer of a line, its closing zero included; the rest of a longer line is dropped.
 const int PROTOCOL2_LINE_SIZE = 1024;
 
-// What a line read while the engine searches asks of the search.
-enum LineDuringSearch { LineHandled, LineMoveNow, LineStops, LineWaits };
+// What a line read while the engine searches asks of the search. A ponder
+// hit: the handler has played the reply the engine pondered on in the game.
+enum LineDuringSearch { LineHandled, LineMoveNow, LineStops, LineWaits, LinePonderHit };
+
+// What the search in progress is for, as the lines that arrive meet it.
+enum Protocol2SearchKind {
+  SearchingMove,  // the engine's move
+  Analysing,      // "analyze": no move is ever played
+  Pondering,      // the opponent's time: no move until a ponder hit
+};
 
 // What the searches ask of the front end while they run; driver/xboard2
 // passes its own, so that nothing here calls back into it by name.
 struct Protocol2Services {
   bool (*readLine)(char* line, int size);  // false at the end of input
-  LineDuringSearch (*handleLine)(char* line, bool analysing);
+  LineDuringSearch (*handleLine)(char* line, Protocol2SearchKind kind);
   bool (*thinkingLinesWanted)();
   int32_t depthCap;  // every search stops after this depth; 0: none
   int32_t timeCap;   // centiseconds that no timed search goes past; 0: none
@@ -47,9 +56,19 @@ Protocol2SearchEnd searchEngineMove(int side, int64_t moveStart, bool useBook,
                                     const Protocol2Services& services, ScoredMove& best);
 // Searches the position without limit until a line stops it or the search ends.
 Protocol2SearchEnd analysePosition(int side, const Protocol2Services& services);
+// On the opponent's time: searches afterReply, the game's position after the
+// reply the last search expected (side, the engine's, to move), until a line
+// stops it, or until the opponent plays that reply (a ponder hit, which the
+// handler plays in the game): then the search goes on as the engine's move,
+// its clock started at the hit, and ends as searchEngineMove does. No move
+// comes before a hit.
+Protocol2SearchEnd ponderExpectedReply(const Position& afterReply, int side, const Protocol2Services& services,
+                                       ScoredMove& best);
 // The line that stopped the last search, taken once; false when none is kept.
 bool takeKeptLine(char* line, int size);
 // After our move: the reply the last search expected, or "" (for "hint").
 const char* expectedReplyText();
+// The same reply as a move, 0 when there is none.
+Move expectedReplyMove();
 // The answer to "." while analysing: the search's progress as "stat01:".
 void printAnalysisStatus();

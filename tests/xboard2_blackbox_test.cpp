@@ -695,4 +695,188 @@ TEST(Protocol2, TermAndIntEndTheEngine) {
     }
 }
 
+// ---- pondering ("hard")
+
+// The engine plays Black against 1.e4 with pondering on; the search's limits
+// come in `limits`. Returns the engine's reply, "" when none came.
+std::string ponderingGameAfterE4(Protocol2Session& s, const char* search, const std::string& limits) {
+  s.send(std::string("xboard\nprotover 2\n") + search + "new\nhard\npost\n" + limits + "usermove e2e4\n");
+  std::string move = s.waitFor("move ");
+  return matches(move, "move %m") ? move.substr(5) : "";
+}
+
+// The first of a few quiet moves that is legal after `played` and is not `unlike`.
+std::string someLegalMove(const std::vector<std::string>& played, const std::string& unlike) {
+  for (const char* candidate : {"a2a3", "h2h3", "b1c3", "g1f3", "a2a4", "h2h4", "b2b3", "g2g3", "e1e2"}) {
+    std::vector<std::string> line = played;
+    line.push_back(candidate);
+    if (candidate != unlike && legalLine(kStart, line)) return candidate;
+  }
+  return "";
+}
+
+// The output up to its first move: what came after it is the next search's.
+std::string beforeTheMove(const std::string& out) {
+  std::string lines = "\n" + out;
+  size_t move = lines.find("\nmove ");
+  return move == std::string::npos ? out : lines.substr(1, move);
+}
+
+// The lines of the output since `from` that are neither thinking lines nor empty.
+std::vector<std::string> answersSince(const Protocol2Session& s, size_t from) {
+  std::vector<std::string> answers;
+  for (const std::string& line : splitLines(s.since(from))) {
+    ThinkingLine t;
+    if (!line.empty() && !parseThinking(line, t)) answers.push_back(line);
+  }
+  return answers;
+}
+
+// After its move the engine searches the reply it expects on the opponent's
+// time: every line leads with that reply (the hint), no move comes, and
+// "ping" is answered at once. The reply played is a hit: the search goes on,
+// no new one starts at depth 1, and its move follows. Another reply is a
+// miss: a search of the real position starts and moves. After "easy" the
+// engine thinks on its own time only.
+TEST(Protocol2, PonderingHitAndMiss) {
+  for (const char* search : kSearchOptions) {
+    SCOPED_TRACE(search);
+    Protocol2Session s;
+    ASSERT_TRUE(s.started());
+    std::string first = ponderingGameAfterE4(s, search, "sd 4\n");
+    ASSERT_FALSE(first.empty());
+    size_t afterMove = s.mark();
+    std::vector<ThinkingLine> pondered;
+    do {
+      pondered.push_back(s.waitForThinking());
+      ASSERT_FALSE(pondered.back().pv.empty());
+    } while (pondered.back().depth < 4);
+    s.send("hint\nping 1\n");
+    s.waitFor("pong 1");
+    std::vector<std::string> answers = answersSince(s, afterMove);
+    ASSERT_EQ(answers.size(), 2u) << s.since(afterMove);
+    ASSERT_TRUE(matches(answers[0], "Hint: %m")) << answers[0];
+    EXPECT_EQ(answers[1], "pong 1");
+    std::string hint = answers[0].substr(6);
+    for (const ThinkingLine& t : thinkingLines(s.since(afterMove))) {
+      EXPECT_EQ(t.pv[0], hint);
+      std::vector<std::string> line = {"e2e4", first};
+      line.insert(line.end(), t.pv.begin(), t.pv.end());
+      std::string why;
+      EXPECT_TRUE(legalLine(kStart, line, &why)) << why << " in\n" << s.since(afterMove);
+    }
+
+    // The hit.
+    size_t beforeHit = s.mark();
+    s.send("usermove " + hint + "\n");
+    std::string second = s.waitFor("move ");
+    ASSERT_TRUE(matches(second, "move %m")) << second;
+    second = second.substr(5);
+    EXPECT_TRUE(legalLine(kStart, {"e2e4", first, hint, second})) << second;
+    for (const ThinkingLine& t : thinkingLines(beforeTheMove(s.since(beforeHit))))
+      EXPECT_GE(t.depth, 4) << s.since(beforeHit);
+
+    // The miss: the engine ponders on its next expected reply; another is played.
+    s.send("hint\nping 2\n");
+    s.waitFor("pong 2");
+    std::vector<std::string> hints = answersSince(s, beforeHit);
+    ASSERT_GE(hints.size(), 2u) << s.since(beforeHit);
+    std::string expected = matches(hints[hints.size() - 2], "Hint: %m") ? hints[hints.size() - 2].substr(6) : "";
+    std::vector<std::string> played = {"e2e4", first, hint, second};
+    std::string other = someLegalMove(played, expected);
+    ASSERT_FALSE(other.empty());
+    played.push_back(other);
+    size_t beforeMiss = s.mark();
+    s.send("usermove " + other + "\n");
+    std::string third = s.waitFor("move ");
+    ASSERT_TRUE(matches(third, "move %m")) << third;
+    played.push_back(third.substr(5));
+    EXPECT_TRUE(legalLine(kStart, played)) << third;
+    // Lines of the ponder search may come before the miss is read; the new search starts at depth 1.
+    std::vector<ThinkingLine> searched;
+    for (const ThinkingLine& t : thinkingLines(beforeTheMove(s.since(beforeMiss))))
+      if (t.pv[0] != expected) searched.push_back(t);
+    ASSERT_FALSE(searched.empty()) << s.since(beforeMiss);
+    EXPECT_EQ(searched[0].depth, 1) << s.since(beforeMiss);
+
+    // "easy": no line after the next move.
+    s.send("easy\nping 3\n");
+    s.waitFor("pong 3");
+    played.push_back(someLegalMove(played, ""));
+    ASSERT_FALSE(played.back().empty());
+    s.send("usermove " + played.back() + "\n");
+    s.waitFor("move ");
+    size_t afterLast = s.mark();
+    s.send("ping 4\n");
+    s.waitFor("pong 4");
+    EXPECT_EQ(s.since(afterLast), "pong 4\n");
+    s.send("quit\n");
+    BlackBoxResult r = s.finish();
+    ASSERT_TRUE(r.exitedWith(0)) << r.describe();
+    EXPECT_EQ(countOf(r.out, "\nmove "), 4) << r.out;
+  }
+}
+
+// Commands during a ponder search with no depth limit: "ping", "?", "post"
+// and the clocks leave it running (a line of it comes after them); "easy",
+// "force", "new" and "undo" end it before they are done, and nothing follows;
+// "quit" ends the engine.
+TEST(Protocol2, CommandsDuringAPonderSearch) {
+  struct Case {
+    const char* commands;
+    bool ponderGoesOn;
+  } cases[] = {
+      {"ping 8\n?\npost\ntime 5000\notim 5000\nbk\n", true},
+      {"easy\n", false},
+      {"force\n", false},
+      {"new\n", false},
+      {"undo\n", false},
+      {"quit\n", false},
+  };
+  for (const char* search : kSearchOptions)
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(search) + c.commands);
+      Protocol2Session s;
+      ASSERT_TRUE(s.started());
+      std::string first = ponderingGameAfterE4(s, search, "st 0.2\n");
+      ASSERT_FALSE(first.empty());
+      ThinkingLine pondering = s.waitForThinking();
+      ASSERT_FALSE(pondering.pv.empty());
+      size_t from = s.mark();
+      s.send(c.commands);
+      if (!std::strcmp(c.commands, "quit\n")) {
+        BlackBoxResult r = s.waitForEnd();
+        EXPECT_TRUE(r.exitedWith(0)) << r.describe();
+        EXPECT_TRUE(answersSince(s, from).empty()) << s.since(from);
+        continue;
+      }
+      s.send("ping 9\n");
+      s.waitFor("pong 9");
+      if (c.ponderGoesOn) {
+        ThinkingLine t = s.waitForThinking();
+        ASSERT_FALSE(t.pv.empty());
+        EXPECT_EQ(t.pv[0], pondering.pv[0]);
+      } else {
+        size_t after = s.mark();
+        s.send("ping 10\n");
+        s.waitFor("pong 10");
+        EXPECT_EQ(s.since(after), "pong 10\n");
+      }
+      s.send("quit\n");
+      BlackBoxResult r = s.finish();
+      ASSERT_TRUE(r.exitedWith(0)) << r.describe();
+      EXPECT_EQ(countOf(r.out, "\nmove "), 1) << r.out;
+      EXPECT_FALSE(contains(r.out, "Error")) << r.out;
+    }
+}
+
+// With the input at its end the ponder search stops: one move, and the engine ends.
+TEST(Protocol2, PonderingEndsWithTheInput) {
+  for (const char* search : kSearchOptions) {
+    BlackBoxResult r = runX(std::string("xboard\n") + search + "new\nhard\npost\nsd 3\nusermove e2e4\n");
+    ASSERT_TRUE(r.exitedWith(0)) << search << r.describe();
+    EXPECT_EQ(countOf(r.out, "\nmove "), 1) << r.out;
+  }
+}
+
 }  // namespace

@@ -28,6 +28,8 @@
 #   --engine CMD         the engine's command line (default: $ZERDO_ENGINE,
 #                        else build/zerdo of this tree)
 #   -x                   start the engine with its option -x (xboard protocol 2)
+#   --ponder             both engines think on the opponent's time (xboard's
+#                        -ponder: "hard"; by default -xponder: "easy")
 #   --fen FEN            every game starts from this position (xboard sends it
 #                        by setboard with -x, by edit without); a FEN without
 #                        castling rights also checks that Zerdo never castles
@@ -74,6 +76,7 @@ increment=
 openings=
 zerdo_options=
 opponent_engine=
+ponder_arg=-xponder
 
 usage() {
   sed -n '2,/^set -uo/p' "$0" | sed '$d; s/^# \{0,1\}//' >&2
@@ -100,6 +103,7 @@ while [[ $# -gt 0 ]]; do
     --timeout) need_value "$@"; limit=$2; shift 2 ;;
     --keep-logs) keep_logs=1; shift ;;
     -x) protocol2=1; shift ;;
+    --ponder) ponder_arg=-ponder; shift ;;
     --fen) need_value "$@"; fen=$2; shift 2 ;;
     --analysis) need_value "$@"; analysis=$2; shift 2 ;;
     --short) games=2; tc=0:20; mps=40; shift ;;
@@ -312,7 +316,7 @@ PATH=$PATH:/usr/games HOME=$work/home timeout --kill-after=20 "$limit" \
   xvfb-run -a -n $((100 + RANDOM % 4000)) /usr/games/xboard \
   -fcp "$engine" -fd "$work/zerdo" -fn zerdo \
   -scp "$opponent_cmd" -sd "$work/opponent" -sn "$opponent_name" "${protocol_args[@]}" \
-  -matchGames "$games" "${clock_args[@]}" -xponder "${position_args[@]}" \
+  -matchGames "$games" "${clock_args[@]}" "$ponder_arg" "${position_args[@]}" \
   -sgf "$pgn" -autoCallFlag true \
   -debug -nameOfDebugFile "$debug" \
   -popupExitMessage false -saveSettingsOnExit false -soundProgram true \
