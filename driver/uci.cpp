@@ -13,6 +13,7 @@
 #include "board/movegen.h"
 #include "book/book.h"
 #include "driver/engine.h"
+#include "driver/guifiles.h"
 #include "driver/input.h"
 #include "driver/settings.h"
 #include "driver/tournament.h"
@@ -855,6 +856,10 @@ bool handleLine(char* text, int64_t readTime) {
 
 void runUciSession() {
   inputEndOnSignal();
+  char notice[GUI_NOTICE_SIZE];
+  placeGuiGameLogs(notice, sizeof notice);
+  if (guiFilePlacementEnabled()) logLine(gameLog, "entree: uci");
+  loadInstalledBookForUci();
   gameLogsAtStart = gameLogsEnabled;
   options = UciOptions{true, DEFAULT_MOVE_OVERHEAD, false, gameLogsAtStart, SearchTournament};
   haveHeldLine = false;
@@ -867,6 +872,7 @@ void runUciSession() {
   // "id name" starts a line of its own.
   if (!xboardMode) printLine("");
   printIdentity();
+  if (notice[0] != '\0') printInfoString("%s", notice);
   for (;;) {
     int64_t readTime;
     if (haveHeldLine) {
@@ -886,5 +892,6 @@ void runUciSession() {
   }
   // Back to what the other modes expect, for an in-process caller.
   gameLogsEnabled = gameLogsAtStart;
+  restoreGameLogFolder();
   useClassicThinkingHooks();
 }
