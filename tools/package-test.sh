@@ -150,7 +150,7 @@ grep -q '^feature .*done=1' "$work/entry.txt" || { cat "$work/entry.txt" >&2; fa
 played=$(sed -n 's/^move //p' "$work/entry.txt")
 [[ -n $played && ", $candidates," == *", $played: "* ]] ||
   { cat "$work/entry.txt" >&2; fail "'$command_line' answered e2e4 with '$played', not one of the book's moves"; }
-grep -qx 'In book...' "$state/game.001" 2> /dev/null || fail "'$command_line' logged no book move in $state/game.001"
+grep -qx 'In book...' "$state"/game.* 2> /dev/null || fail "'$command_line' logged no book move in $state"
 [[ -z $(ls -A "$work/entry") ]] || fail "'$command_line' wrote into its working folder: $(ls -A "$work/entry")"
 echo "'$command_line' answers xboard and protover 2 with $played from the installed book, logs in $state, leaves its folder alone"
 rm -rf "$state"
