@@ -60,6 +60,28 @@ KeyFileResult loadHashKeys() {
   return KeysLoaded;
 }
 
+bool bookFilesComplete(const char* folder, bool& keysInUse) {
+  char book[BOOK_PATH_SIZE], keys[BOOK_PATH_SIZE];
+  if (!folderPath(book, folder, "book.bin") || !folderPath(keys, folder, "bookc.bin")) return false;
+  FILE* bookFile = std::fopen(book, "rb");
+  if (!bookFile) return false;
+  std::fclose(bookFile);
+  FILE* file = std::fopen(keys, "rb");
+  if (!file) return false;
+  keysInUse = true;
+  for (int s = 0; s < 64; s++)
+    for (int kind = 0; kind < 12; kind++) {
+      unsigned char bytes[8];
+      if (std::fread(bytes, 1, 8, file) != 8) {
+        std::fclose(file);
+        return false;
+      }
+      if (zobrist[kind / 2][kind % 2][s] != readLittleEndian(bytes, 8)) keysInUse = false;
+    }
+  std::fclose(file);
+  return true;
+}
+
 bool loadBook() {
   FILE* file = std::fopen(bookFileName, "rb");
   if (!file) {

@@ -43,6 +43,9 @@ enum KeyFileResult { KeysLoaded, NoKeyFile, KeyFileTooShort };
 // The keys of "bookc.bin"; on a short file some keys may already be replaced.
 KeyFileResult loadHashKeys();
 bool loadBook();
+// Whether both book files of `folder` can be read and the key file holds all
+// its keys; those keys equal the ones in use when `keysInUse` comes back true.
+bool bookFilesComplete(const char* folder, bool& keysInUse);
 const BookPosition* findBookPosition(uint64_t key, int32_t low, int32_t high);
 int32_t bookWeight(uint64_t key, int side);
 // A move of list (the legal moves of side in pos, in generated order) drawn

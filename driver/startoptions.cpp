@@ -63,7 +63,7 @@ bool takesFolderValue(const char* argument) {
   return std::strcmp(argument, "-b") == 0 || std::strcmp(argument, "-l") == 0;
 }
 
-bool applyStartOptions(int argc, char** argv) {
+StartOptions applyStartOptions(int argc, char** argv) {
   for (int i = 1; i < argc; i++) {
     if (std::strcmp(argv[i], "--help") == 0) {
       std::fputs(USAGE_TEXT, stdout);
@@ -88,5 +88,5 @@ bool applyStartOptions(int argc, char** argv) {
     if (!setGameLogFolder(logFolder)) refuseStartOption("folder name too long: ", logFolder);
     checkLogFolder(logFolder);
   }
-  return protocol2;
+  return StartOptions{protocol2, bookFolder != nullptr, logFolder != nullptr};
 }

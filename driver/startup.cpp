@@ -10,6 +10,7 @@
 #include "book/book.h"
 #include "driver/bench.h"
 #include "driver/engine.h"
+#include "driver/guifiles.h"
 #include "driver/input.h"
 #include "driver/settings.h"
 #include "driver/startoptions.h"
@@ -82,7 +83,9 @@ bool readToken(char* token, int size) {
   token[0] = '\0';
   do {
     if (!inputReadToken(token, size)) return false;
-    logLine(gameLog, "entree: %s", token);
+    // The token that starts UCI is logged by UCI, where its logs go.
+    bool startsUci = !engine.game.editMode && std::strcmp(token, "uci") == 0;
+    if (!(startsUci && guiFilePlacementEnabled())) logLine(gameLog, "entree: %s", token);
   } while (token[0] == '\0');
   return true;
 }
@@ -142,7 +145,10 @@ int runEngine(int argc, char** argv) {
     }
     return runBench(depth, true);
   }
-  bool protocol2 = applyStartOptions(argc, argv);
+  StartOptions start = applyStartOptions(argc, argv);
+  bool protocol2 = start.protocol2;
+  enableGuiFilePlacement(start.bookFolderGiven, start.logFolderGiven);
+  if (protocol2) chooseProtocol2BookFolder();
   loadTablesKeysAndBook();
   std::setvbuf(stdout, nullptr, _IONBF, 0);
   installSignalHandlers();
@@ -168,8 +174,14 @@ int runEngine(int argc, char** argv) {
   }
   if (!tableCreated && !createTranspositionTable(DEFAULT_TABLE_WIDTH)) refuseTableWidth();
 
-  if (protocol2) runProtocol2Loop();
-  else runTokenLoop();
+  if (protocol2) {
+    char notice[GUI_NOTICE_SIZE];
+    placeGuiGameLogs(notice, sizeof notice);
+    if (notice[0] != '\0') std::printf("# %s\n", notice);
+    runProtocol2Loop();
+  } else {
+    runTokenLoop();
+  }
   releaseTranspositionTable();
   return 0;
 }

@@ -15,6 +15,7 @@
 #include "board/movegen.h"
 #include "book/book.h"
 #include "driver/engine.h"
+#include "driver/guifiles.h"
 #include "driver/input.h"
 #include "driver/settings.h"
 #include "driver/strength.h"
@@ -901,6 +902,10 @@ bool handleLine(char* text, int64_t readTime) {
 
 void runUciSession() {
   inputEndOnSignal();
+  char notice[GUI_NOTICE_SIZE];
+  placeGuiGameLogs(notice, sizeof notice);
+  if (guiFilePlacementEnabled()) logLine(gameLog, "entree: uci");
+  loadInstalledBookForUci();
   gameLogsAtStart = gameLogsEnabled;
   options = UciOptions{true, DEFAULT_MOVE_OVERHEAD, false, gameLogsAtStart, SearchTournament, 1, {false, STRONGEST_ELO, 0}};
   seedPlayingStrength(options.strength, (uint64_t)readWallClockMilliseconds() * 0x9E3779B97F4A7C15ULL ^ (uint64_t)getpid());
@@ -914,6 +919,7 @@ void runUciSession() {
   // "id name" starts a line of its own.
   if (!xboardMode) printLine("");
   printIdentity();
+  if (notice[0] != '\0') printInfoString("%s", notice);
   for (;;) {
     int64_t readTime;
     if (haveHeldLine) {
@@ -933,5 +939,6 @@ void runUciSession() {
   }
   // Back to what the other modes expect, for an in-process caller.
   gameLogsEnabled = gameLogsAtStart;
+  restoreGameLogFolder();
   useClassicThinkingHooks();
 }

@@ -12,6 +12,7 @@ namespace {
 // Room for the folder, a slash and the longest name "game." and a number.
 const int LOG_NAME_ROOM = 32;
 char logFolder[GAME_LOG_PATH_SIZE - LOG_NAME_ROOM] = "";
+bool haveLogFolder = true;
 
 void nameGameLog(GameLog& log, int64_t number) {
   if (logFolder[0] == '\0')
@@ -30,9 +31,14 @@ void startNewGameLog(GameLog& log) {
 bool setGameLogFolder(const char* folder) {
   if (std::strlen(folder) >= sizeof logFolder) return false;
   std::strcpy(logFolder, folder);
+  haveLogFolder = true;
   nameGameLog(gameLog, gameLogCounter);
   return true;
 }
+
+const char* gameLogFolder() { return logFolder; }
+
+void setNoGameLogFolder() { haveLogFolder = false; }
 
 namespace {
 struct FirstLogName {
@@ -44,7 +50,7 @@ GameLog gameLog;
 static FirstLogName firstLogName;
 
 void logLine(GameLog& log, const char* format, ...) {
-  if (!gameLogsEnabled) return;
+  if (!gameLogsEnabled || !haveLogFolder) return;
   FILE* file = std::fopen(log.fileName, "a");
   if (!file) return;
   char text[255];

@@ -17,6 +17,11 @@ extern bool gameLogsEnabled;
 // The logs from now on go into `folder` ("" is the working directory), the
 // current one included; false, and nothing changed, when a name would not fit.
 bool setGameLogFolder(const char* folder);
+// The folder set last ("" the working directory).
+const char* gameLogFolder();
+// No folder to write into: no entry is written, whatever gameLogsEnabled
+// says, until setGameLogFolder names one.
+void setNoGameLogFolder();
 
 void startNewGameLog(GameLog& log);
 // One entry: the formatted text (at most 254 characters, cut beyond) and a newline.

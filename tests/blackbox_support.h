@@ -130,21 +130,31 @@ inline bool dropWriteOverrides() {
 }  // namespace blackbox
 
 // A fresh temporary directory, removed with everything in it when the object
-// goes out of scope (unless ZERDO_KEEP_TMP is set).
+// goes out of scope (unless ZERDO_KEEP_TMP is set). The programs run in it
+// get a fresh home folder of their own (HOME, with XDG_STATE_HOME empty), so
+// that nothing is written into the real one.
 class BlackBoxDir {
  public:
   BlackBoxDir() {
     path_ = blackbox::makeTemporaryDirectory("zerdo-blackbox");
     EXPECT_FALSE(path_.empty()) << "cannot create a temporary directory: " << std::strerror(errno);
+    home_ = blackbox::makeTemporaryDirectory("zerdo-home");
+    EXPECT_FALSE(home_.empty()) << "cannot create a temporary directory: " << std::strerror(errno);
   }
   ~BlackBoxDir() {
-    if (path_.empty()) return;
     if (blackbox::keepTemporaryFiles()) {
-      std::fprintf(stderr, "kept %s\n", path_.c_str());
+      if (!path_.empty()) std::fprintf(stderr, "kept %s and %s\n", path_.c_str(), home_.c_str());
       return;
     }
-    blackbox::removeTree(path_);
+    if (!path_.empty()) blackbox::removeTree(path_);
+    if (!home_.empty()) blackbox::removeTree(home_);
   }
+
+  // The home folder of the programs run in this directory.
+  const std::string& home() const { return home_; }
+  // The engine's state folder in that home: its game logs in UCI and protocol 2.
+  std::string stateFolder() const { return home_ + "/.local/state/zerdo"; }
+  std::map<std::string, std::string> stateFiles() const { return filesOf(stateFolder()); }
   BlackBoxDir(const BlackBoxDir&) = delete;
   BlackBoxDir& operator=(const BlackBoxDir&) = delete;
 
@@ -182,15 +192,17 @@ class BlackBoxDir {
   }
 
   // Every regular file of the directory, name to content.
-  std::map<std::string, std::string> files() const {
+  std::map<std::string, std::string> files() const { return filesOf(path_); }
+
+  // Every regular file of a folder, name to content.
+  static std::map<std::string, std::string> filesOf(const std::string& folder) {
     std::map<std::string, std::string> all;
-    if (DIR* d = opendir(path_.c_str())) {
+    if (DIR* d = opendir(folder.c_str())) {
       while (dirent* e = readdir(d)) {
         struct stat st;
         std::string name = e->d_name;
-        if (lstat(file(name).c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-          blackbox::readWholeFile(file(name), all[name]);
-        }
+        std::string path = folder + "/" + name;
+        if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) blackbox::readWholeFile(path, all[name]);
       }
       closedir(d);
     }
@@ -253,6 +265,7 @@ class BlackBoxDir {
   }
 
   std::string path_;
+  std::string home_;
   bool readOnly_ = false;
 };
 
@@ -271,6 +284,7 @@ struct BlackBoxResult {
   int signal = 0;  // the signal that ended it, else 0
   std::string out, err;
   std::map<std::string, std::string> files;  // regular files left in the directory
+  std::map<std::string, std::string> stateFiles;  // and in the engine's state folder
 
   bool exitedWith(int status) const { return started && !timedOut && exited && exitStatus == status; }
 
@@ -318,6 +332,8 @@ class BlackBoxProcess {
     std::vector<char*> argv;
     for (std::string& a : argText) argv.push_back(&a[0]);
     argv.push_back(nullptr);
+    std::string homeEntry = "HOME=" + dir.home();
+    std::string stateEntry = "XDG_STATE_HOME=";
 
     pid_t pid = fork();
     if (pid < 0) return fail(std::string("fork: ") + std::strerror(errno));
@@ -337,6 +353,8 @@ class BlackBoxProcess {
       if (chdir(dir.path().c_str()) != 0) code = errno;
       else if (!dir.prepareChild()) code = EPERM;
       if (code == 0) {
+        putenv(&homeEntry[0]);
+        putenv(&stateEntry[0]);
         for (const std::string& e : options.environment) putenv(const_cast<char*>(e.c_str()));
         execv(binary.c_str(), argv.data());
         code = errno;
@@ -405,7 +423,10 @@ class BlackBoxProcess {
     closeFd(inFd_);
     closeFd(outFd_);
     closeFd(errFd_);
-    if (result_.started) result_.files = dir.files();
+    if (result_.started) {
+      result_.files = dir.files();
+      result_.stateFiles = dir.stateFiles();
+    }
     return result_;
   }
 

@@ -163,6 +163,7 @@ TEST(UciHandshake, OptionDefaultsFollowTheCommandLine) {
   BlackBoxResult quiet = runZerdo("uci\nposition startpos\ngo depth 1\nisready\nquit\n", {"-h", "1", "-n"});
   EXPECT_NE(quiet.out.find("option name Game Log type check default false\n"), std::string::npos) << quiet.out;
   EXPECT_TRUE(quiet.files.empty());
+  EXPECT_TRUE(quiet.stateFiles.empty());
 }
 
 TEST(UciOptions, NamesOfSeveralWordsValuesAndClamping) {
@@ -205,8 +206,9 @@ TEST(UciOptions, GameLogOffWritesNothingFurther) {
   BlackBoxResult r =
       runUci("isready\nsetoption name game log value false\nisready\nucinewgame\nquit\n", &dir);
   ASSERT_TRUE(r.exitedWith(0)) << r.describe();
-  EXPECT_EQ(r.files.count("game.002"), 0u);
-  EXPECT_EQ(r.files["game.001"],
+  EXPECT_TRUE(r.files.empty()) << "a log in the working directory";
+  EXPECT_EQ(r.stateFiles.count("game.002"), 0u);
+  EXPECT_EQ(r.stateFiles["game.001"],
             entries({"entree: uci", "entree: isready", "entree: setoption name game log value false"}));
 }
 
@@ -251,8 +253,9 @@ TEST(UciNewGame, OneLogPerGameAndAnEmptyTable) {
   EXPECT_GT(infoValue(depthOne[1], "hashfull"), 0) << depthOne[1];
   EXPECT_EQ(infoValue(depthOne.back(), "hashfull"), 0) << depthOne.back();
 
-  const std::string& first = r.files["game.001"];
-  const std::string& second = r.files["game.002"];
+  EXPECT_TRUE(r.files.empty()) << "a log in the working directory";
+  const std::string& first = r.stateFiles["game.001"];
+  const std::string& second = r.stateFiles["game.002"];
   EXPECT_EQ(first.rfind(entries({"entree: uci", "entree: setoption name Search value classic", "entree: ucinewgame", "entree: position startpos",
                                  "entree: go depth 5", loggedBoard(initialMen())}),
                         0),
@@ -261,7 +264,7 @@ TEST(UciNewGame, OneLogPerGameAndAnEmptyTable) {
   EXPECT_TRUE(contains(first, "entree: position startpos moves e2e4\nentree: go depth 1\n")) << first;
   EXPECT_EQ(second.rfind("entree: position startpos moves e2e4\nentree: go depth 1\n", 0), 0u) << second;
   EXPECT_TRUE(contains(second, "\nentree: quit\n")) << second;
-  EXPECT_EQ(r.files.count("game.003"), 0u);
+  EXPECT_EQ(r.stateFiles.count("game.003"), 0u);
 }
 
 // The position after a command, shown by the one legal move it leaves or by

@@ -388,7 +388,8 @@ TEST(Protocol2, MemoryResizesTheTableWithinTheSize) {
 TEST(Protocol2, GameLogOption) {
   BlackBoxResult r = runX("xboard\noption Game logs=0\nping 1\nping 2\noption Game logs=1\nping 3\n");
   ASSERT_TRUE(r.exitedWith(0)) << r.describe();
-  const std::string& log = r.files["game.001"];
+  EXPECT_TRUE(r.files.empty()) << "a log in the working directory";
+  const std::string& log = r.stateFiles["game.001"];
   EXPECT_TRUE(contains(log, "entree: option Game logs=0\n")) << log;
   EXPECT_FALSE(contains(log, "ping 1"));
   EXPECT_FALSE(contains(log, "ping 2"));

@@ -254,7 +254,7 @@ if [[ -n $analysis ]]; then
   echo "  output: $out"
   HOME=$work/home timeout --kill-after=10 "$analysis" \
     xvfb-run -a -n $((100 + RANDOM % 4000)) /usr/games/xboard \
-    -fcp "$engine" -fd "$work/zerdo" -fn zerdo -mode Analysis -xponder \
+    -fcp "$engine -l $work/zerdo" -fd "$work/zerdo" -fn zerdo -mode Analysis -xponder \
     -debug -nameOfDebugFile "$debug" \
     -popupExitMessage false -saveSettingsOnExit false -soundProgram true \
     -noGUI >"$out/xboard.out" 2>&1
@@ -310,12 +310,16 @@ echo "  output: $out"
 echo "  wall-clock limit: $limit s"
 
 # --- the match --------------------------------------------------------------
+# A Zerdo in UCI or protocol 2 logs into the state folder of its home, which
+# both would share: -l keeps each one's logs in its own working folder.
+opponent_command=$opponent_cmd
+[[ $opponent == zerdo ]] && opponent_command="$opponent_cmd -l $work/opponent"
 # xboard keeps its settings in $HOME; a private one leaves the user's alone.
 # Its sounds would only fail without a sound card.
 PATH=$PATH:/usr/games HOME=$work/home timeout --kill-after=20 "$limit" \
   xvfb-run -a -n $((100 + RANDOM % 4000)) /usr/games/xboard \
-  -fcp "$engine" -fd "$work/zerdo" -fn zerdo \
-  -scp "$opponent_cmd" -sd "$work/opponent" -sn "$opponent_name" "${protocol_args[@]}" \
+  -fcp "$engine -l $work/zerdo" -fd "$work/zerdo" -fn zerdo \
+  -scp "$opponent_command" -sd "$work/opponent" -sn "$opponent_name" "${protocol_args[@]}" \
   -matchGames "$games" "${clock_args[@]}" "$ponder_arg" "${position_args[@]}" \
   -sgf "$pgn" -autoCallFlag true \
   -debug -nameOfDebugFile "$debug" \

@@ -10,8 +10,11 @@
 # 3. runs /usr/games/zerdo in an empty folder with the installed book and a
 #    log folder of its own: it must answer e2e4 with a move of the book and
 #    write its log there and nothing into its working folder;
-# 4. runs the command line of xboard's engine-list entry and checks that it
-#    answers "xboard" and "protover 2";
+# 4. runs the command line of xboard's engine-list entry (no folder in it)
+#    in an empty folder, as xboard does, and checks that it answers "xboard"
+#    and "protover 2" with a move of the installed book, and so does UCI:
+#    both find the book themselves and log into the user's state folder
+#    (a HOME of the test's own), nothing into the folder they run in;
 # 5. removes (apt-get remove) and purges the package and checks that none of its files is left.
 #
 # Steps 2-5 change the system and need root (CI runs as root); without it
@@ -134,17 +137,33 @@ entry=/usr/share/games/plugins/xboard/zerdo.eng
 [[ $(sed -n 1p "$entry") == "plugin spec 0.0" && $(sed -n 3p "$entry") == chess ]] ||
   { cat "$entry" >&2; fail "$entry is not an engine-list entry for chess"; }
 command_line=$(sed -n 2p "$entry")
-mkdir "$work/entry"
+[[ $command_line != */* ]] || fail "the entry's command '$command_line' names a folder: xboard would name the engine after what follows it"
+mkdir "$work/entry" "$work/home"
 cd "$work/entry"
+state=$work/home/.local/state/zerdo
 # As xboard runs it: the words of the line, the program found on PATH.
 # shellcheck disable=SC2086
-printf 'xboard\nprotover 2\nnew\ne2e4\nquit\n' | PATH="/usr/games:$PATH" timeout 30 $command_line \
+printf 'xboard\nprotover 2\nnew\ne2e4\nquit\n' | HOME="$work/home" PATH="/usr/games:$PATH" timeout 30 $command_line \
   > "$work/entry.txt" 2>&1 || { cat "$work/entry.txt" >&2; fail "'$command_line' exited with status $?"; }
-grep -q '^move [a-h][1-8][a-h][1-8]' "$work/entry.txt" || { cat "$work/entry.txt" >&2; fail "'$command_line' made no move"; }
 # The entry starts protocol 2, whose feature list ends the handshake at once.
 grep -q '^feature .*done=1' "$work/entry.txt" || { cat "$work/entry.txt" >&2; fail "'$command_line' ends no feature list with done=1"; }
+played=$(sed -n 's/^move //p' "$work/entry.txt")
+[[ -n $played && ", $candidates," == *", $played: "* ]] ||
+  { cat "$work/entry.txt" >&2; fail "'$command_line' answered e2e4 with '$played', not one of the book's moves"; }
+grep -qx 'In book...' "$state"/game.* 2> /dev/null || fail "'$command_line' logged no book move in $state"
 [[ -z $(ls -A "$work/entry") ]] || fail "'$command_line' wrote into its working folder: $(ls -A "$work/entry")"
-echo "'$command_line' answers xboard and protover 2, moves, leaves its folder alone"
+echo "'$command_line' answers xboard and protover 2 with $played from the installed book, logs in $state, leaves its folder alone"
+rm -rf "$state"
+# UCI, started as interfaces start it: no option at all.
+printf 'uci\nisready\nposition startpos moves e2e4\ngo depth 1\nquit\n' | HOME="$work/home" timeout 30 /usr/games/zerdo \
+  > "$work/uci.txt" 2>&1 || { cat "$work/uci.txt" >&2; fail "zerdo exited with status $? in UCI"; }
+uci_candidates=$(sed -n 's/^info string Book - //p' "$work/uci.txt")
+played=$(sed -n 's/^bestmove //p' "$work/uci.txt")
+[[ $uci_candidates == "$candidates" && ", $candidates," == *", $played: "* ]] ||
+  { cat "$work/uci.txt" >&2; fail "UCI answered e2e4 with '$played', not one of the book's moves"; }
+grep -qx 'entree: uci' "$state/game.001" 2> /dev/null || fail "UCI wrote no log into $state"
+[[ -z $(ls -A "$work/entry") ]] || fail "UCI wrote into its working folder: $(ls -A "$work/entry")"
+echo "UCI answers e2e4 with $played from the installed book, logs in $state, leaves its folder alone"
 cd "$work"
 
 echo "=== package: removal ==="

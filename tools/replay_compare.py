@@ -24,6 +24,14 @@ of milliseconds) it is reported as unstable and not counted. Besides,
 protocol 2's inputs from the fuzz corpus get "sd 3" after "-x" and after
 every "new", as the fuzzer caps their depth, and /dev/urandom is read from a
 fixed file of random bytes.
+
+Every run gets a home folder of its own (HOME, without XDG_STATE_HOME) in
+the session's folder, whose files are compared too: the console and the old
+dialect write nothing there. UCI and protocol 2 write their game logs into
+the state folder of that home by default; their runs (a "-x" among the
+arguments, or a "uci" token in the input) are started with "-l ." first,
+which keeps their logs in the working directory as before, so that they are
+compared there.
 """
 
 import argparse
@@ -102,20 +110,41 @@ def fed(text):
     return text.encode() if isinstance(text, str) else text
 
 
-def run_whole(engine, run, directory, input_path):
+UCI_TOKEN = re.compile(rb"(^|\s)uci(\s|$)")
+
+
+def engine_args(run):
+    """The run's arguments; "-l ." first for a run in UCI or protocol 2."""
+    if run.steps is None:
+        text = fed(run.text)
+    else:
+        text = b"\n".join(fed(step) for step, _ in run.steps)
+    if "-x" in run.args or UCI_TOKEN.search(text):
+        return ["-l", "."] + run.args
+    return run.args
+
+
+def engine_environment(home):
+    environment = dict(os.environ)
+    environment.pop("XDG_STATE_HOME", None)
+    environment["HOME"] = home
+    return environment
+
+
+def run_whole(engine, run, directory, input_path, home):
     with open(input_path, "wb") as f:
         f.write(fed(run.text))
     with open(input_path, "rb") as stdin:
         try:
-            p = subprocess.run([engine] + run.args, cwd=directory, stdin=stdin,
+            p = subprocess.run([engine] + engine_args(run), cwd=directory, env=engine_environment(home), stdin=stdin,
                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=TIMEOUT)
             return p.stdout, p.stderr, "exit %d" % p.returncode
         except subprocess.TimeoutExpired as e:
             return e.stdout or b"", e.stderr or b"", "killed after %d s" % TIMEOUT
 
 
-def run_steps(engine, run, directory):
-    p = subprocess.Popen([engine] + run.args, cwd=directory, stdin=subprocess.PIPE,
+def run_steps(engine, run, directory, home):
+    p = subprocess.Popen([engine] + engine_args(run), cwd=directory, env=engine_environment(home), stdin=subprocess.PIPE,
                          stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     out, err = bytearray(), bytearray()
     status = None
@@ -169,10 +198,12 @@ def run_steps(engine, run, directory):
 
 
 def play(engine, session, where):
-    """Runs the session into WHERE: DIR/ is the engine's working directory,
+    """Runs the session into WHERE: DIR/ is the engine's working directory, HOME/ its home,
     N.stdout, N.stderr and N.status what run N printed and how it ended."""
     directory = os.path.join(where, "dir")
     os.makedirs(directory)
+    home = os.path.join(where, "home")
+    os.makedirs(home)
     for name, content in session.files.items():
         path = os.path.join(directory, name)
         os.makedirs(os.path.dirname(path), exist_ok=True)
@@ -180,9 +211,9 @@ def play(engine, session, where):
             f.write(content)
     for n, run in enumerate(session.runs, 1):
         if run.steps is None:
-            out, err, status = run_whole(engine, run, directory, os.path.join(where, "%d.input" % n))
+            out, err, status = run_whole(engine, run, directory, os.path.join(where, "%d.input" % n), home)
         else:
-            out, err, status = run_steps(engine, run, directory)
+            out, err, status = run_steps(engine, run, directory, home)
         for suffix, data in (("stdout", out), ("stderr", err), ("status", status.encode() + b"\n")):
             with open(os.path.join(where, "%d.%s" % (n, suffix)), "wb") as f:
                 f.write(data)

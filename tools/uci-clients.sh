@@ -43,8 +43,9 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/zerdo-uci-clients.XXXXXX") || exit 3
 trap 'rm -rf "$work"' EXIT
 
 echo "=== polyglot epd-test ==="
-# Polyglot starts the engine in -ed, where its game logs go.
-timeout 300 /usr/games/polyglot -noini -ec "$engine" -ed "$work" epd-test \
+# Polyglot starts the engine in -ed; its game logs go into the state folder of
+# its home, here that folder too.
+HOME=$work timeout 300 /usr/games/polyglot -noini -ec "$engine" -ed "$work" epd-test \
   -epd "$repo/tools/uci-check/wac.epd" -max-time 1 -min-depth 1 </dev/null >"$work/epd.out" 2>&1
 epd_status=$?
 cat "$work/epd.out"

@@ -7,8 +7,8 @@
 //
 //   node check.js ENGINE [POSITIONS]        (default 300 positions)
 //
-// The engine runs in a temporary directory of its own (its game logs land
-// there). Exit status 0 when every check holds, 1 otherwise.
+// The engine runs in a temporary directory of its own, which is its home
+// too (its game logs land in there). Exit status 0 when every check holds, 1 otherwise.
 'use strict';
 
 const fs = require('fs');
@@ -130,7 +130,7 @@ function randomPositions(count) {
 async function main() {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zerdo-uci-check-'));
   const wrapper = path.join(dir, 'engine.sh');
-  fs.writeFileSync(wrapper, `#!/bin/sh\ncd '${dir}' && exec '${path.resolve(enginePath)}' -h 16\n`, { mode: 0o755 });
+  fs.writeFileSync(wrapper, `#!/bin/sh\ncd '${dir}' && HOME='${dir}' exec '${path.resolve(enginePath)}' -h 16\n`, { mode: 0o755 });
   const engine = new Engine(wrapper);
   try {
     // The handshake and the options.
