@@ -21,7 +21,9 @@ fi
 flags=(-std=c++17 -O2 -g -fno-omit-frame-pointer -Wall -Wextra
   -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all
   -fsanitize-coverage-ignorelist="$source_dir/tools/fuzz/coverage-ignore.txt"
-  -fsanitize-ignorelist="$source_dir/tools/fuzz/sanitize-ignore.txt" -I "$source_dir")
+  -fsanitize-ignorelist="$source_dir/tools/fuzz/sanitize-ignore.txt" -I "$source_dir"
+  # No installed book: the targets run the front ends in a folder of their own.
+  -DZERDO_INSTALLED_BOOK_DIR='"/nonexistent/zerdo-fuzz"')
 mkdir -p "$out_dir/obj"
 
 sources=()
