@@ -292,12 +292,16 @@ TEST(GuiFiles, TheInstalledBookIsReadWhenNoneIsWhereTheEngineLooksFirst) {
   }
 }
 
-// xboard's engine-list entry: a command without a folder, so that xboard
-// names the engine after it and starts it in protocol 2, from PATH.
-TEST(GuiFiles, TheEngineListEntryStartsProtocol2WithoutAFolder) {
+// xboard's engine-list entry. xboard 4.9.1 turns the line "cd DIR;NAME" into
+// the list line 'NAME -fd DIR', and names an unquoted list line after its
+// first word: the list shows "Zerdo", `xboard -fe Zerdo` selects it, and the
+// -fcp carried in DIR (the later -fcp wins) starts "zerdo -x", protocol 2,
+// from PATH. A line with a space in its command would be quoted whole and
+// named after the whole of it ("zerdo -x").
+TEST(GuiFiles, TheEngineListEntryIsNamedZerdoAndStartsProtocol2) {
   std::string entry;
   ASSERT_TRUE(blackbox::readWholeFile(std::string(ZERDO_SOURCE_DIR) + "/data/zerdo.eng", entry));
-  EXPECT_EQ(entry, "plugin spec 0.0\nzerdo -x\nchess\n");
+  EXPECT_EQ(entry, "plugin spec 0.0\ncd . -fcp \"zerdo -x\";Zerdo\nchess\n");
 }
 
 }  // namespace

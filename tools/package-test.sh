@@ -10,7 +10,7 @@
 # 3. runs /usr/games/zerdo in an empty folder with the installed book and a
 #    log folder of its own: it must answer e2e4 with a move of the book and
 #    write its log there and nothing into its working folder;
-# 4. runs the command line of xboard's engine-list entry (no folder in it)
+# 4. runs the command that xboard's engine-list entry starts (its -fcp; no folder in it)
 #    in an empty folder, as xboard does, and checks that it answers "xboard"
 #    and "protover 2" with a move of the installed book, and so does UCI:
 #    both find the book themselves and log into the user's state folder
@@ -136,8 +136,14 @@ echo "=== package: xboard's engine-list entry ==="
 entry=/usr/share/games/plugins/xboard/zerdo.eng
 [[ $(sed -n 1p "$entry") == "plugin spec 0.0" && $(sed -n 3p "$entry") == chess ]] ||
   { cat "$entry" >&2; fail "$entry is not an engine-list entry for chess"; }
-command_line=$(sed -n 2p "$entry")
-[[ $command_line != */* ]] || fail "the entry's command '$command_line' names a folder: xboard would name the engine after what follows it"
+# xboard 4.9.1 makes of "cd DIR;NAME" the list line 'NAME -fd DIR': an entry
+# named after NAME, whose DIR part carries the -fcp that starts the engine.
+line=$(sed -n 2p "$entry")
+re='^cd \. -fcp "([^"]+)";([^ ]+)$'
+[[ $line =~ $re && ${BASH_REMATCH[2]} == Zerdo ]] ||
+  fail "the entry's line '$line' is not 'cd . -fcp \"COMMAND\";Zerdo': xboard would not list it as Zerdo"
+command_line=${BASH_REMATCH[1]}
+[[ $command_line != */* ]] || fail "the entry's command '$command_line' names a folder: it should run the engine from PATH"
 mkdir "$work/entry" "$work/home"
 cd "$work/entry"
 state=$work/home/.local/state/zerdo
