@@ -1,5 +1,6 @@
 #include "driver/tournament.h"
 
+#include "search/tournament_threads.h"
 #include "search/tt.h"
 
 namespace {
@@ -37,4 +38,5 @@ void newTournamentGame() {
   makeOnce();
   clearTournamentTable(table);
   clearTournamentHistory(search);
+  clearTournamentHelpers();
 }

@@ -16,6 +16,7 @@
 #include "driver/input.h"
 #include "driver/settings.h"
 #include "driver/tournament.h"
+#include "search/tournament_threads.h"
 #include "driver/thinking.h"
 #include "driver/turn.h"
 #include "log/gamelog.h"
@@ -416,13 +417,14 @@ void printTournamentLine(const TournamentSearch& search, int depth, int score, T
   scoreWordsOf(score, tournamentMateMoves(score), scoreWords, sizeof scoreWords);
   const char* boundWord = bound == TableLower ? " lowerbound" : bound == TableUpper ? " upperbound" : "";
   int64_t elapsed = elapsedMilliseconds();
-  int64_t nps = search.nodes * 1000 / (elapsed > 0 ? elapsed : 1);
+  int64_t nodes = tournamentNodes(search);
+  int64_t nps = nodes * 1000 / (elapsed > 0 ? elapsed : 1);
   int seldepth = search.seldepth - 1 > depth ? search.seldepth - 1 : depth;
   char text[OUTPUT_SIZE];
   int used = std::snprintf(text, sizeof text,
                            "info depth %d seldepth %d score %s%s nodes %" PRId64 " nps %" PRId64
                            " time %" PRId64 " hashfull %d",
-                           depth, seldepth, scoreWords, boundWord, search.nodes, nps, elapsed,
+                           depth, seldepth, scoreWords, boundWord, nodes, nps, elapsed,
                            tournamentTableFull(*search.table));
   if (search.bestLength > 0) {
     used += std::snprintf(text + used, sizeof text - used, " pv");
@@ -500,7 +502,7 @@ void tournamentGo(int side, const UciClock& clock, int64_t depth, int64_t nodes,
   }
 
   tournamentRunning = &search;
-  runTournamentSearch(search, engine.game.position, side);
+  runTournamentThreads(search, engine.game.position, side);
   tournamentRunning = nullptr;
   waitForStopOrPonderHit();
   Move best = search.bestMove ? search.bestMove : legal.moves[0].move;
@@ -510,7 +512,7 @@ void tournamentGo(int side, const UciClock& clock, int64_t depth, int64_t nodes,
   } else {
     char name[8];
     uciMoveText(best, name);
-    printLinef("info depth 0 score cp 0 nodes %" PRId64 " time %" PRId64 " pv %s", search.nodes,
+    printLinef("info depth 0 score cp 0 nodes %" PRId64 " time %" PRId64 " pv %s", tournamentNodes(search),
                elapsedMilliseconds(), name);
   }
   printBestMove(best, search.bestMove ? search.ponderMove : 0);
@@ -725,6 +727,7 @@ void printIdentity() {
   printLine("id name Zerdo 2.2.3");
   printLine("id author the Zerdo developers");
   printLinef("option name Hash type spin default %d min 1 max %d", megabytes, MAX_TABLE_WIDTH);
+  printLinef("option name Threads type spin default 1 min 1 max %d", MAX_TOURNAMENT_THREADS);
   printLine("option name Clear Hash type button");
   printLine("option name OwnBook type check default true");
   printLinef("option name Move Overhead type spin default %d min 0 max %d", DEFAULT_MOVE_OVERHEAD,
@@ -784,6 +787,12 @@ void setOptionCommand(char** words, int count) {
       setHash(number);
     else
       printInfoString("Hash wants a number of megabytes, not \"%s\"", value);
+  } else if (equalsIgnoringCase(name, "Threads")) {
+    // The tournament search's threads; the classic search keeps to one.
+    if (!readSpinValue(value, 1, MAX_TOURNAMENT_THREADS, number))
+      printInfoString("Threads wants a number of threads, not \"%s\"", value);
+    else if (!setTournamentThreads(number))
+      printInfoString("Threads: no room for %d threads, %d stay", number, tournamentThreads());
   } else if (equalsIgnoringCase(name, "Clear Hash")) {
     transpositionTable.dirty = true;
     clearTranspositionTable();
@@ -886,5 +895,6 @@ void runUciSession() {
   }
   // Back to what the other modes expect, for an in-process caller.
   gameLogsEnabled = gameLogsAtStart;
+  endTournamentThreads();
   useClassicThinkingHooks();
 }

@@ -18,6 +18,7 @@
 #include "driver/settings.h"
 #include "driver/turn.h"
 #include "driver/tournament.h"
+#include "search/tournament_threads.h"
 #include "driver/xboard2_search.h"
 #include "log/gamelog.h"
 #include "notation/fen.h"
@@ -242,7 +243,7 @@ void features(const char* arguments) {
   if (!readInteger(arguments, version) || version < 2) return;
   std::printf(
       "feature ping=1 setboard=1 usermove=1 time=1 draw=0 sigint=0 sigterm=0 reuse=1 analyze=1 "
-      "colors=0 san=0 memory=1 playother=0 pause=0 nps=0 debug=0 smp=0 variants=\"normal\" "
+      "colors=0 san=0 memory=1 playother=0 pause=0 nps=0 debug=0 smp=1 variants=\"normal\" "
       "myname=\"Zerdo 2.2.3\"\n");
   std::printf("feature option=\"Game logs -check %d\"\n", gameLogsEnabled ? 1 : 0);
   std::printf("feature option=\"Book -check %d\"\n", state.bookEnabled ? 1 : 0);
@@ -449,6 +450,18 @@ void memory(const char* arguments) {
   }
 }
 
+// The tournament search's threads (the classic search keeps to one); during a
+// search the change waits for its end.
+void cores(const char* arguments) {
+  int threads;
+  if (!readInteger(arguments, threads) || threads < 1) {
+    std::printf("Error (bad count): cores %s\n", arguments);
+    return;
+  }
+  if (threads > MAX_TOURNAMENT_THREADS) threads = MAX_TOURNAMENT_THREADS;
+  if (!setTournamentThreads(threads)) std::printf("Error (out of memory): cores %s\n", arguments);
+}
+
 void option(const char* arguments) {
   const char* equals = std::strchr(arguments, '=');
   char name[64];
@@ -523,7 +536,7 @@ const Protocol2Command commands[] = {
     {"rating", nothing, RunsAlongside},
     {"ics", nothing, RunsAlongside},
     {"computer", nothing, RunsAlongside},
-    {"cores", nothing, RunsAlongside},
+    {"cores", cores, RunsAlongside},
     {"memory", memory, StopsSearch},
     {"option", option, RunsAlongside},
 };
@@ -637,5 +650,6 @@ void runProtocol2Loop() {
     if (!takeKeptLine(line, sizeof line) && !readProtocol2Line(line, sizeof line)) break;
     handleLine(line);
   }
+  endTournamentThreads();
   std::fflush(stdout);
 }

@@ -11,6 +11,7 @@
 #include "driver/engine.h"
 #include "driver/input.h"
 #include "driver/tournament.h"
+#include "search/tournament_threads.h"
 #include "log/gamelog.h"
 #include "notation/output.h"
 #include "notation/variation.h"
@@ -227,7 +228,7 @@ void onTournamentLine(const TournamentSearch& search, int depth, int score, Tabl
   char out[PV_TEXT_SIZE + 80];
   int64_t elapsed = (search.limits.clock() - search.limits.startTime) / 10;
   std::snprintf(out, sizeof out, "%d %d %lld %lld %s", depth, shown, (long long)(elapsed > 0 ? elapsed : 0),
-                (long long)search.nodes, text);
+                (long long)tournamentNodes(search), text);
   std::printf("%s\n", out);
   logLine(gameLog, "%s", out);
 }
@@ -275,7 +276,7 @@ void runTournament(int side, bool analysing, int64_t startTime, bool useBook, Sc
     return;
   }
   tournamentRunning = &search;
-  runTournamentSearch(search, engine.game.position, side);
+  runTournamentThreads(search, engine.game.position, side);
   tournamentRunning = nullptr;
   if (analysing || session.stop == StoppedByLine) return;
   best = legal.count > 0 ? legal.moves[0] : ScoredMove{0, 0};
@@ -348,7 +349,7 @@ void printAnalysisStatus() {
       moveToAnnouncedText(ScoredMove{search.rootMoves[session.moveIndex].move, 0}, move);
     int left = session.moveCount - session.moveIndex - 1;
     std::printf("stat01: %lld %lld %d %d %d %s\n",
-                (long long)((search.limits.clock() - search.limits.startTime) / 10), (long long)search.nodes,
+                (long long)((search.limits.clock() - search.limits.startTime) / 10), (long long)tournamentNodes(search),
                 session.depth, left > 0 ? left : 0, session.moveCount, move);
     return;
   }

@@ -29,6 +29,7 @@ struct TournamentLimits {
   int mateMoves;        // 0: none; else stop on a mate in at most this many moves
   int rootMoveCount;    // 0: every legal move; else only these
   Move rootMoves[MOVE_LIST_SIZE];
+  int firstDepth;       // 0 or 1: from depth 1; a helper may start deeper
 };
 
 struct TournamentHooks {
@@ -62,6 +63,7 @@ struct TournamentSearch {
   TournamentTable* table;
   TournamentLimits limits;
   TournamentHooks hooks;
+  int helperIndex;  // among the helpers of a search of several threads
 
   // Per search.
   bool stopped;
@@ -102,6 +104,9 @@ void clearTournamentHistory(TournamentSearch& search);
 // search.limits; the result is in bestMove (0 when there is no legal move),
 // ponderMove, bestScore, completedDepth and bestLine.
 void runTournamentSearch(TournamentSearch& search, const Position& game, int side);
+// The same without stepping the table's age: a helper of a search whose table
+// was aged for it.
+void searchTournamentTree(TournamentSearch& search, const Position& game, int side);
 
 // "mate N" for a mate score (negative when mated), 0 for other scores.
 int tournamentMateMoves(int score);

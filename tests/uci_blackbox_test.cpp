@@ -18,6 +18,7 @@ const char kIdentity[] =
     "id name Zerdo 2.2.3\n"
     "id author the Zerdo developers\n"
     "option name Hash type spin default 1 min 1 max 2047\n"
+    "option name Threads type spin default 1 min 1 max 256\n"
     "option name Clear Hash type button\n"
     "option name OwnBook type check default true\n"
     "option name Move Overhead type spin default 50 min 0 max 5000\n"

@@ -22,7 +22,7 @@ const char kStart[] = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"
 
 const char kFeatures[] =
     "feature ping=1 setboard=1 usermove=1 time=1 draw=0 sigint=0 sigterm=0 reuse=1 analyze=1 "
-    "colors=0 san=0 memory=1 playother=0 pause=0 nps=0 debug=0 smp=0 variants=\"normal\" "
+    "colors=0 san=0 memory=1 playother=0 pause=0 nps=0 debug=0 smp=1 variants=\"normal\" "
     "myname=\"Zerdo 2.2.3\"\n"
     "feature option=\"Game logs -check 1\"\n"
     "feature option=\"Book -check 1\"\n"
