@@ -48,9 +48,12 @@ struct UciOptions {
   bool ponder;
   bool gameLog;
   SearchChoice search;
+  int hashMegabytes;  // the selected search's table; the other's is kept at 1 MB
 };
 
-UciOptions options = {true, DEFAULT_MOVE_OVERHEAD, false, true, SearchTournament};
+UciOptions options = {true, DEFAULT_MOVE_OVERHEAD, false, true, SearchTournament, 1};
+// The classic table's size when the session started, given back at its end.
+int classicMegabytesAtStart = 1;
 
 char line[LINE_SIZE];
 // A command that came during a search and ended it; handled after "bestmove".
@@ -722,8 +725,7 @@ void positionCommand(char** words, int count) {
 // ---------------------------------------------------------------- options
 
 void printIdentity() {
-  int megabytes = (int)((int64_t)transpositionTable.entryCount * 32 / 1048576);
-  if (megabytes < 1) megabytes = 1;
+  int megabytes = options.hashMegabytes;
   printLine("id name Zerdo 2.2.3");
   printLine("id author the Zerdo developers");
   printLinef("option name Hash type spin default %d min 1 max %d", megabytes, MAX_TABLE_WIDTH);
@@ -757,13 +759,24 @@ bool readSpinValue(const char* value, int low, int high, int& result) {
   return true;
 }
 
+// Only the selected search's table takes the size.
 void setHash(int megabytes) {
-  if (!resizeTranspositionTable(megabytes) || !resizeEngineTournamentTable(megabytes)) {
+  if (!sizeEngineTables(options.search, megabytes, true)) {
     printInfoString("Hash: no room for %d MB, the table stays as it was", megabytes);
     return;
   }
-  printInfoString("Hash: %d MB, %d positions", (int)((int64_t)transpositionTable.entryCount * 32 / 1048576),
-                  2 * transpositionTable.entryCount);
+  options.hashMegabytes = selectedTableMegabytes(options.search);
+  // Positions of 16 bytes, in either table.
+  printInfoString("Hash: %d MB, %d positions", options.hashMegabytes, options.hashMegabytes * 65536);
+}
+
+// The other search: its table takes the size, the one left goes down to 1 MB.
+void selectSearch(SearchChoice search) {
+  if (search == options.search) return;
+  options.search = search;
+  if (!sizeEngineTables(search, options.hashMegabytes, false))
+    printInfoString("Hash: no room for %d MB, the table stays as it was", options.hashMegabytes);
+  options.hashMegabytes = selectedTableMegabytes(search);
 }
 
 // "setoption name NAME... [value VALUE...]": names and values of several words.
@@ -807,8 +820,8 @@ void setOptionCommand(char** words, int count) {
     if (readCheckValue(value, check)) options.ponder = check;
     else printInfoString("Ponder wants true or false, not \"%s\"", value);
   } else if (equalsIgnoringCase(name, "Search")) {
-    if (equalsIgnoringCase(value, "tournament")) options.search = SearchTournament;
-    else if (equalsIgnoringCase(value, "classic")) options.search = SearchClassic;
+    if (equalsIgnoringCase(value, "tournament")) selectSearch(SearchTournament);
+    else if (equalsIgnoringCase(value, "classic")) selectSearch(SearchClassic);
     else printInfoString("Search wants tournament or classic, not \"%s\"", value);
   } else if (equalsIgnoringCase(name, "Game Log")) {
     if (readCheckValue(value, check)) {
@@ -865,13 +878,15 @@ bool handleLine(char* text, int64_t readTime) {
 void runUciSession() {
   inputEndOnSignal();
   gameLogsAtStart = gameLogsEnabled;
-  options = UciOptions{true, DEFAULT_MOVE_OVERHEAD, false, gameLogsAtStart, SearchTournament};
+  classicMegabytesAtStart = classicTableMegabytes();
+  options = UciOptions{true, DEFAULT_MOVE_OVERHEAD, false, gameLogsAtStart, SearchTournament, classicMegabytesAtStart};
   haveHeldLine = false;
   quitRequested = false;
   gameLogUsed = false;
   useUciSearchHooks();
-  // The tournament search's table is made now, not at the first "go".
-  engineTournamentSearch();
+  // The tournament search's table is made now, not at the first "go", and
+  // the classic one waits at 1 MB until it is selected.
+  sizeEngineTables(SearchTournament, options.hashMegabytes, false);
   // The console's prompt came before the token: its line ends here, so that
   // "id name" starts a line of its own.
   if (!xboardMode) printLine("");
@@ -896,5 +911,6 @@ void runUciSession() {
   // Back to what the other modes expect, for an in-process caller.
   gameLogsEnabled = gameLogsAtStart;
   endTournamentThreads();
+  sizeEngineTables(SearchClassic, classicMegabytesAtStart, false);
   useClassicThinkingHooks();
 }

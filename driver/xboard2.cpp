@@ -54,6 +54,9 @@ Protocol2State state;
 
 Protocol2Services searchServices();
 
+// The classic table's size when the loop started, given back at its end.
+int tableMegabytesAtStart = 1;
+
 void resetState() {
   state.engineColour = BLACK;
   state.analysing = false;
@@ -430,6 +433,26 @@ void analyze(const char*) {
 
 void exitAnalysis(const char*) { state.analysing = false; }
 
+// The classic table's lines for the selected table: its positions, size and mask.
+void printSelectedTableSize(SearchChoice selected) {
+  if (selected == SearchClassic) {
+    printTranspositionTableSize("# ");
+    return;
+  }
+  int64_t entries = (int64_t)selectedTableMegabytes(selected) * 1048576 / 32;  // of 16 bytes, for each side
+  std::printf("# Tranposition: %lld positions\n", (long long)(2 * entries));
+  std::printf("# Hash table size: %lldk\n", (long long)(entries * 32 / 1024));
+  std::printf("# Mask: 0x%llx\n", (unsigned long long)(entries - 1));
+}
+
+// The other search: its table takes the size, the one left goes down to 1 MB.
+void selectSearch(SearchChoice search) {
+  if ((int)search == protocol2SearchChoice) return;
+  protocol2SearchChoice = search;
+  int megabytes = state.tableMegabytes > 0 ? state.tableMegabytes : tableMegabytesAtStart;
+  if (!sizeEngineTables(search, megabytes, false)) print("Error (out of memory): %s", "option Search");
+}
+
 void memory(const char* arguments) {
   int megabytes;
   if (!readInteger(arguments, megabytes) || megabytes < 1) {
@@ -442,9 +465,11 @@ void memory(const char* arguments) {
   if (megabytes == state.tableMegabytes) return;
   // The table takes the largest power of two within the width; the old one stays when that fails.
   // The size lines are no command for the interface: they go out as comments.
-  if (resizeTranspositionTable(megabytes) && resizeEngineTournamentTable(megabytes)) {
+  // Only the selected search's table takes the size; the other's stays at 1 MB.
+  SearchChoice selected = (SearchChoice)protocol2SearchChoice;
+  if (sizeEngineTables(selected, megabytes, true)) {
     state.tableMegabytes = megabytes;
-    printTranspositionTableSize("# ");
+    printSelectedTableSize(selected);
   } else {
     std::printf("Error (out of memory): memory %s\n", arguments);
   }
@@ -474,9 +499,9 @@ void option(const char* arguments) {
   } else if (!std::strcmp(name, "Book") && hasValue) {
     state.bookEnabled = value == 1;
   } else if (!std::strcmp(name, "Search") && equals && !std::strcmp(equals + 1, "tournament")) {
-    protocol2SearchChoice = SearchTournament;
+    selectSearch(SearchTournament);
   } else if (!std::strcmp(name, "Search") && equals && !std::strcmp(equals + 1, "classic")) {
-    protocol2SearchChoice = SearchClassic;
+    selectSearch(SearchClassic);
   } else {
     print("Error (unknown option): %s", arguments);
   }
@@ -637,8 +662,10 @@ void resetProtocol2State() { resetState(); }
 void runProtocol2Loop() {
   inputEndOnSignal();
   char line[PROTOCOL2_LINE_SIZE];
-  // The tournament search's table is made now, not at the first search.
-  engineTournamentSearch();
+  // The tournament search's table is made now, not at the first search, and
+  // the classic one waits at 1 MB until it is selected.
+  tableMegabytesAtStart = classicTableMegabytes();
+  sizeEngineTables((SearchChoice)protocol2SearchChoice, tableMegabytesAtStart, false);
   while (!state.quitRequested) {
     std::fflush(stdout);
     if (state.analysing && state.analysisDue && !engine.game.editMode) {
@@ -651,5 +678,6 @@ void runProtocol2Loop() {
     handleLine(line);
   }
   endTournamentThreads();
+  sizeEngineTables(SearchClassic, tableMegabytesAtStart, false);
   std::fflush(stdout);
 }
