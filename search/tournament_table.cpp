@@ -135,30 +135,31 @@ void storeTournamentTable(TournamentTable& table, uint64_t key, int plyFromRoot,
   TableBucket& bucket = table.buckets[key & table.bucketMask];
   uint32_t check = (uint32_t)(key >> 32);
   int tableAge = table.age.load(std::memory_order_relaxed);
-  EntryFields read[TABLE_BUCKET_SIZE];
-  for (int i = 0; i < TABLE_BUCKET_SIZE; i++) read[i] = readEntry(bucket.entries[i]);
-  int slot = -1;
-  for (int i = 0; i < TABLE_BUCKET_SIZE; i++)
-    if (read[i].check == check && boundOf(read[i]) != TableNone) {
-      slot = i;
+  // One pass: the same position's entry if there is one, else the entry
+  // worth least (empty, then old, then shallow; the first of equals).
+  int same = -1, worstSlot = 0;
+  int worst = 1 << 30;
+  EntryFields sameEntry;
+  for (int i = 0; i < TABLE_BUCKET_SIZE; i++) {
+    EntryFields e = readEntry(bucket.entries[i]);
+    if (e.check == check && boundOf(e) != TableNone) {
+      same = i;
+      sameEntry = e;
       break;
     }
-  if (slot >= 0) {
-    // The same position: a shallower result of an older bound keeps the deeper one.
-    if (bound != TableExact && depth + 3 < read[slot].depth && ageOf(read[slot]) == tableAge) return;
-    if (!move) move = read[slot].move;
-  } else {
-    // Otherwise the entry worth least: empty, then old, then shallow.
-    int worst = 1 << 30;
-    for (int i = 0; i < TABLE_BUCKET_SIZE; i++) {
-      int age = (tableAge - ageOf(read[i])) & 63;
-      int worth = boundOf(read[i]) == TableNone ? -1000 : read[i].depth - 8 * age;
-      if (worth < worst) {
-        worst = worth;
-        slot = i;
-      }
+    int age = (tableAge - ageOf(e)) & 63;
+    int worth = boundOf(e) == TableNone ? -1000 : e.depth - 8 * age;
+    if (worth < worst) {
+      worst = worth;
+      worstSlot = i;
     }
   }
+  if (same >= 0) {
+    // The same position: a shallower result of an older bound keeps the deeper one.
+    if (bound != TableExact && depth + 3 < sameEntry.depth && ageOf(sameEntry) == tableAge) return;
+    if (!move) move = sameEntry.move;
+  }
+  int slot = same >= 0 ? same : worstSlot;
   if (depth < 0) depth = 0;
   if (depth > 255) depth = 255;
   EntryFields written;
