@@ -74,8 +74,9 @@ inline int highestBit(Bitboard b) {
 
 // A function GCC builds twice, with and without the popcnt instruction, for
 // the loader to pick by the processor; other compilers (the fuzz build's
-// clang) build the portable form only.
-#if defined(__GNUC__) && !defined(__clang__)
+// clang) build the portable form only, and so does a ThreadSanitizer build,
+// whose runtime is not ready when the loader runs the choosing function.
+#if defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
 #define POPCNT_CLONES __attribute__((target_clones("popcnt", "default")))
 #else
 #define POPCNT_CLONES

@@ -20,6 +20,7 @@
 #include "driver/settings.h"
 #include "driver/strength.h"
 #include "driver/tournament.h"
+#include "search/tournament_threads.h"
 #include "driver/thinking.h"
 #include "driver/turn.h"
 #include "log/gamelog.h"
@@ -53,9 +54,12 @@ struct UciOptions {
   SearchChoice search;
   int multiPv;  // the tournament search's lines; the classic search shows one
   PlayingStrength strength;
+  int hashMegabytes;  // the selected search's table; the other's is kept at 1 MB
 };
 
-UciOptions options = {true, DEFAULT_MOVE_OVERHEAD, false, true, SearchTournament, 1, {false, STRONGEST_ELO, 0}};
+UciOptions options = {true, DEFAULT_MOVE_OVERHEAD, false, true, SearchTournament, 1, {false, STRONGEST_ELO, 0}, 1};
+// The classic table's size when the session started, given back at its end.
+int classicMegabytesAtStart = 1;
 
 char line[LINE_SIZE];
 // A command that came during a search and ended it; handled after "bestmove".
@@ -425,7 +429,8 @@ void printTournamentVariation(const TournamentSearch& search, int depth, int mul
   scoreWordsOf(score, tournamentMateMoves(score), scoreWords, sizeof scoreWords);
   const char* boundWord = bound == TableLower ? " lowerbound" : bound == TableUpper ? " upperbound" : "";
   int64_t elapsed = elapsedMilliseconds();
-  int64_t nps = search.nodes * 1000 / (elapsed > 0 ? elapsed : 1);
+  int64_t nodes = tournamentNodes(search);
+  int64_t nps = nodes * 1000 / (elapsed > 0 ? elapsed : 1);
   int seldepth = search.seldepth - 1 > depth ? search.seldepth - 1 : depth;
   char text[OUTPUT_SIZE];
   int used = std::snprintf(text, sizeof text,
@@ -433,7 +438,7 @@ void printTournamentVariation(const TournamentSearch& search, int depth, int mul
   if (multiPv > 0) used += std::snprintf(text + used, sizeof text - used, " multipv %d", multiPv);
   used += std::snprintf(text + used, sizeof text - used,
                         " score %s%s nodes %" PRId64 " nps %" PRId64 " time %" PRId64 " hashfull %d", scoreWords,
-                        boundWord, search.nodes, nps, elapsed, tournamentTableFull(*search.table));
+                        boundWord, nodes, nps, elapsed, tournamentTableFull(*search.table));
   if (length > 0) {
     used += std::snprintf(text + used, sizeof text - used, " pv");
     for (int i = 0; i < length && used < (int)sizeof text - 8; i++) {
@@ -530,7 +535,7 @@ void tournamentGo(int side, const UciClock& clock, int64_t depth, int64_t nodes,
   if (strengthIsLimited(options.strength) && !(infinite && !ponder))
     runWeakenedSearch(search, engine.game.position, side, options.strength);
   else
-    runTournamentSearch(search, engine.game.position, side);
+    runTournamentThreads(search, engine.game.position, side);
   tournamentRunning = nullptr;
   waitForStopOrPonderHit();
   Move best = search.bestMove ? search.bestMove : legal.moves[0].move;
@@ -542,7 +547,7 @@ void tournamentGo(int side, const UciClock& clock, int64_t depth, int64_t nodes,
   } else {
     char name[8];
     uciMoveText(best, name);
-    printLinef("info depth 0 score cp 0 nodes %" PRId64 " time %" PRId64 " pv %s", search.nodes,
+    printLinef("info depth 0 score cp 0 nodes %" PRId64 " time %" PRId64 " pv %s", tournamentNodes(search),
                elapsedMilliseconds(), name);
   }
   printBestMove(best, search.bestMove ? search.ponderMove : 0);
@@ -753,11 +758,11 @@ void positionCommand(char** words, int count) {
 // ---------------------------------------------------------------- options
 
 void printIdentity() {
-  int megabytes = (int)((int64_t)transpositionTable.entryCount * 32 / 1048576);
-  if (megabytes < 1) megabytes = 1;
+  int megabytes = options.hashMegabytes;
   printLine("id name Zerdo 2.2.3");
   printLine("id author the Zerdo developers");
   printLinef("option name Hash type spin default %d min 1 max %d", megabytes, MAX_TABLE_WIDTH);
+  printLinef("option name Threads type spin default 1 min 1 max %d", MAX_TOURNAMENT_THREADS);
   printLine("option name Clear Hash type button");
   printLine("option name OwnBook type check default true");
   printLinef("option name Move Overhead type spin default %d min 0 max %d", DEFAULT_MOVE_OVERHEAD,
@@ -790,13 +795,24 @@ bool readSpinValue(const char* value, int low, int high, int& result) {
   return true;
 }
 
+// Only the selected search's table takes the size.
 void setHash(int megabytes) {
-  if (!resizeTranspositionTable(megabytes) || !resizeEngineTournamentTable(megabytes)) {
+  if (!sizeEngineTables(options.search, megabytes, true)) {
     printInfoString("Hash: no room for %d MB, the table stays as it was", megabytes);
     return;
   }
-  printInfoString("Hash: %d MB, %d positions", (int)((int64_t)transpositionTable.entryCount * 32 / 1048576),
-                  2 * transpositionTable.entryCount);
+  options.hashMegabytes = selectedTableMegabytes(options.search);
+  // Positions of 16 bytes, in either table.
+  printInfoString("Hash: %d MB, %d positions", options.hashMegabytes, options.hashMegabytes * 65536);
+}
+
+// The other search: its table takes the size, the one left goes down to 1 MB.
+void selectSearch(SearchChoice search) {
+  if (search == options.search) return;
+  options.search = search;
+  if (!sizeEngineTables(search, options.hashMegabytes, false))
+    printInfoString("Hash: no room for %d MB, the table stays as it was", options.hashMegabytes);
+  options.hashMegabytes = selectedTableMegabytes(search);
 }
 
 // "setoption name NAME... [value VALUE...]": names and values of several words.
@@ -820,6 +836,12 @@ void setOptionCommand(char** words, int count) {
       setHash(number);
     else
       printInfoString("Hash wants a number of megabytes, not \"%s\"", value);
+  } else if (equalsIgnoringCase(name, "Threads")) {
+    // The tournament search's threads; the classic search keeps to one.
+    if (!readSpinValue(value, 1, MAX_TOURNAMENT_THREADS, number))
+      printInfoString("Threads wants a number of threads, not \"%s\"", value);
+    else if (!setTournamentThreads(number))
+      printInfoString("Threads: no room for %d threads, %d stay", number, tournamentThreads());
   } else if (equalsIgnoringCase(name, "Clear Hash")) {
     transpositionTable.dirty = true;
     clearTranspositionTable();
@@ -839,8 +861,8 @@ void setOptionCommand(char** words, int count) {
     if (readCheckValue(value, check)) options.ponder = check;
     else printInfoString("Ponder wants true or false, not \"%s\"", value);
   } else if (equalsIgnoringCase(name, "Search")) {
-    if (equalsIgnoringCase(value, "tournament")) options.search = SearchTournament;
-    else if (equalsIgnoringCase(value, "classic")) options.search = SearchClassic;
+    if (equalsIgnoringCase(value, "tournament")) selectSearch(SearchTournament);
+    else if (equalsIgnoringCase(value, "classic")) selectSearch(SearchClassic);
     else printInfoString("Search wants tournament or classic, not \"%s\"", value);
   } else if (equalsIgnoringCase(name, "UCI_LimitStrength")) {
     if (readCheckValue(value, check)) options.strength.limited = check;
@@ -907,14 +929,17 @@ void runUciSession() {
   if (guiFilePlacementEnabled()) logLine(gameLog, "entree: uci");
   loadInstalledBookForUci();
   gameLogsAtStart = gameLogsEnabled;
-  options = UciOptions{true, DEFAULT_MOVE_OVERHEAD, false, gameLogsAtStart, SearchTournament, 1, {false, STRONGEST_ELO, 0}};
+  classicMegabytesAtStart = classicTableMegabytes();
+  options = UciOptions{true, DEFAULT_MOVE_OVERHEAD, false, gameLogsAtStart, SearchTournament, 1, {false, STRONGEST_ELO, 0},
+                       classicMegabytesAtStart};
   seedPlayingStrength(options.strength, (uint64_t)readWallClockMilliseconds() * 0x9E3779B97F4A7C15ULL ^ (uint64_t)getpid());
   haveHeldLine = false;
   quitRequested = false;
   gameLogUsed = false;
   useUciSearchHooks();
-  // The tournament search's table is made now, not at the first "go".
-  engineTournamentSearch();
+  // The tournament search's table is made now, not at the first "go", and
+  // the classic one waits at 1 MB until it is selected.
+  sizeEngineTables(SearchTournament, options.hashMegabytes, false);
   // The console's prompt came before the token: its line ends here, so that
   // "id name" starts a line of its own.
   if (!xboardMode) printLine("");
@@ -940,5 +965,7 @@ void runUciSession() {
   // Back to what the other modes expect, for an in-process caller.
   gameLogsEnabled = gameLogsAtStart;
   restoreGameLogFolder();
+  endTournamentThreads();
+  sizeEngineTables(SearchClassic, classicMegabytesAtStart, false);
   useClassicThinkingHooks();
 }

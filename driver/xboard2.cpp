@@ -20,6 +20,7 @@
 #include "driver/settings.h"
 #include "driver/turn.h"
 #include "driver/tournament.h"
+#include "search/tournament_threads.h"
 #include "driver/xboard2_search.h"
 #include "log/gamelog.h"
 #include "notation/fen.h"
@@ -57,6 +58,9 @@ struct Protocol2State {
 Protocol2State state;
 
 Protocol2Services searchServices();
+
+// The classic table's size when the loop started, given back at its end.
+int tableMegabytesAtStart = 1;
 
 void resetState() {
   state.engineColour = BLACK;
@@ -266,7 +270,7 @@ void features(const char* arguments) {
   if (!readInteger(arguments, version) || version < 2) return;
   std::printf(
       "feature ping=1 setboard=1 usermove=1 time=1 draw=0 sigint=0 sigterm=0 reuse=1 analyze=1 "
-      "colors=0 san=0 memory=1 playother=0 pause=0 nps=0 debug=0 smp=0 variants=\"normal\" "
+      "colors=0 san=0 memory=1 playother=0 pause=0 nps=0 debug=0 smp=1 variants=\"normal\" "
       "myname=\"Zerdo 2.2.3\"\n");
   std::printf("feature option=\"Game logs -check %d\"\n", gameLogsEnabled ? 1 : 0);
   std::printf("feature option=\"Book -check %d\"\n", state.bookEnabled ? 1 : 0);
@@ -458,6 +462,26 @@ void analyze(const char*) {
 
 void exitAnalysis(const char*) { state.analysing = false; }
 
+// The classic table's lines for the selected table: its positions, size and mask.
+void printSelectedTableSize(SearchChoice selected) {
+  if (selected == SearchClassic) {
+    printTranspositionTableSize("# ");
+    return;
+  }
+  int64_t entries = (int64_t)selectedTableMegabytes(selected) * 1048576 / 32;  // of 16 bytes, for each side
+  std::printf("# Tranposition: %lld positions\n", (long long)(2 * entries));
+  std::printf("# Hash table size: %lldk\n", (long long)(entries * 32 / 1024));
+  std::printf("# Mask: 0x%llx\n", (unsigned long long)(entries - 1));
+}
+
+// The other search: its table takes the size, the one left goes down to 1 MB.
+void selectSearch(SearchChoice search) {
+  if ((int)search == protocol2SearchChoice) return;
+  protocol2SearchChoice = search;
+  int megabytes = state.tableMegabytes > 0 ? state.tableMegabytes : tableMegabytesAtStart;
+  if (!sizeEngineTables(search, megabytes, false)) print("Error (out of memory): %s", "option Search");
+}
+
 void memory(const char* arguments) {
   int megabytes;
   if (!readInteger(arguments, megabytes) || megabytes < 1) {
@@ -470,12 +494,26 @@ void memory(const char* arguments) {
   if (megabytes == state.tableMegabytes) return;
   // The table takes the largest power of two within the width; the old one stays when that fails.
   // The size lines are no command for the interface: they go out as comments.
-  if (resizeTranspositionTable(megabytes) && resizeEngineTournamentTable(megabytes)) {
+  // Only the selected search's table takes the size; the other's stays at 1 MB.
+  SearchChoice selected = (SearchChoice)protocol2SearchChoice;
+  if (sizeEngineTables(selected, megabytes, true)) {
     state.tableMegabytes = megabytes;
-    printTranspositionTableSize("# ");
+    printSelectedTableSize(selected);
   } else {
     std::printf("Error (out of memory): memory %s\n", arguments);
   }
+}
+
+// The tournament search's threads (the classic search keeps to one); during a
+// search the change waits for its end.
+void cores(const char* arguments) {
+  int threads;
+  if (!readInteger(arguments, threads) || threads < 1) {
+    std::printf("Error (bad count): cores %s\n", arguments);
+    return;
+  }
+  if (threads > MAX_TOURNAMENT_THREADS) threads = MAX_TOURNAMENT_THREADS;
+  if (!setTournamentThreads(threads)) std::printf("Error (out of memory): cores %s\n", arguments);
 }
 
 void option(const char* arguments) {
@@ -494,9 +532,9 @@ void option(const char* arguments) {
   } else if (!std::strcmp(name, "UCI_Elo") && equals && readInteger(equals + 1, value)) {
     protocol2Strength.elo = value < WEAKEST_ELO ? WEAKEST_ELO : value > STRONGEST_ELO ? STRONGEST_ELO : value;
   } else if (!std::strcmp(name, "Search") && equals && !std::strcmp(equals + 1, "tournament")) {
-    protocol2SearchChoice = SearchTournament;
+    selectSearch(SearchTournament);
   } else if (!std::strcmp(name, "Search") && equals && !std::strcmp(equals + 1, "classic")) {
-    protocol2SearchChoice = SearchClassic;
+    selectSearch(SearchClassic);
   } else if (!std::strcmp(name, "MultiPV")) {
     int lines = 0;
     if (equals && readInteger(equals + 1, lines) && lines >= 1 && lines <= MAX_MULTI_PV) protocol2MultiPv = lines;
@@ -560,7 +598,7 @@ const Protocol2Command commands[] = {
     {"rating", nothing, RunsAlongside},
     {"ics", nothing, RunsAlongside},
     {"computer", nothing, RunsAlongside},
-    {"cores", nothing, RunsAlongside},
+    {"cores", cores, RunsAlongside},
     {"memory", memory, StopsSearch},
     {"option", option, RunsAlongside},
 };
@@ -736,8 +774,10 @@ void resetProtocol2State() { resetState(); }
 void runProtocol2Loop() {
   inputEndOnSignal();
   char line[PROTOCOL2_LINE_SIZE];
-  // The tournament search's table is made now, not at the first search.
-  engineTournamentSearch();
+  // The tournament search's table is made now, not at the first search, and
+  // the classic one waits at 1 MB until it is selected.
+  tableMegabytesAtStart = classicTableMegabytes();
+  sizeEngineTables((SearchChoice)protocol2SearchChoice, tableMegabytesAtStart, false);
   seedPlayingStrength(protocol2Strength, (uint64_t)readWallClockMilliseconds() * 0x9E3779B97F4A7C15ULL ^ (uint64_t)getpid());
   while (!state.quitRequested) {
     std::fflush(stdout);
@@ -756,5 +796,7 @@ void runProtocol2Loop() {
     }
     handleLine(line);
   }
+  endTournamentThreads();
+  sizeEngineTables(SearchClassic, tableMegabytesAtStart, false);
   std::fflush(stdout);
 }

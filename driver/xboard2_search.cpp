@@ -11,6 +11,7 @@
 #include "driver/engine.h"
 #include "driver/input.h"
 #include "driver/tournament.h"
+#include "search/tournament_threads.h"
 #include "log/gamelog.h"
 #include "notation/output.h"
 #include "notation/variation.h"
@@ -314,7 +315,7 @@ void printTournamentVariation(const TournamentSearch& search, int depth, int sco
   char out[PV_TEXT_SIZE + 80];
   int64_t elapsed = (search.limits.clock() - search.limits.startTime) / 10;
   std::snprintf(out, sizeof out, "%d %d %lld %lld %s%s", depth, shown, (long long)(elapsed > 0 ? elapsed : 0),
-                (long long)search.nodes, session.linePrefix, text);
+                (long long)tournamentNodes(search), session.linePrefix, text);
   std::printf("%s\n", out);
   logLine(gameLog, "%s", out);
 }
@@ -371,7 +372,7 @@ void runTournament(int side, int64_t startTime, bool useBook, ScoredMove& best) 
   if (!analysing && strengthIsLimited(protocol2Strength))
     runWeakenedSearch(search, *session.root, side, protocol2Strength);
   else
-    runTournamentSearch(search, *session.root, side);
+    runTournamentThreads(search, *session.root, side);
   tournamentRunning = nullptr;
   if (pondering && session.stop == NotStopped) waitForPonderEnd();
   if (session.kind != SearchingMove || session.stop == StoppedByLine) return;
@@ -490,7 +491,7 @@ void printAnalysisStatus() {
       moveToAnnouncedText(ScoredMove{search.rootMoves[session.moveIndex].move, 0}, move);
     int left = session.moveCount - session.moveIndex - 1;
     std::printf("stat01: %lld %lld %d %d %d %s\n",
-                (long long)((search.limits.clock() - search.limits.startTime) / 10), (long long)search.nodes,
+                (long long)((search.limits.clock() - search.limits.startTime) / 10), (long long)tournamentNodes(search),
                 session.depth, left > 0 ? left : 0, session.moveCount, move);
     return;
   }

@@ -662,6 +662,11 @@ void clearTournamentHistory(Search& s) {
 }
 
 void runTournamentSearch(Search& s, const Position& game, int side) {
+  ageTournamentTable(*s.table);
+  searchTournamentTree(s, game, side);
+}
+
+void searchTournamentTree(Search& s, const Position& game, int side) {
   s.pos = game;
   s.stopped = false;
   s.nodes = 0;
@@ -672,7 +677,6 @@ void runTournamentSearch(Search& s, const Position& game, int side) {
   s.bestScore = 0;
   s.bestLength = 0;
   s.completedDepth = 0;
-  ageTournamentTable(*s.table);
   for (int i = 0; i <= MAX_PLY; i++) {
     s.stack[i] = TournamentPly{0, 0, {0, 0}, NO_EVAL, 0, false};
   }
@@ -700,7 +704,7 @@ void runTournamentSearch(Search& s, const Position& game, int side) {
   if (s.limits.depthLimit > 0 && s.limits.depthLimit < maxDepth) maxDepth = s.limits.depthLimit;
   int previousScore = 0;
   int stableIterations = 0;
-  for (int depth = 1; depth <= maxDepth; depth++) {
+  for (int depth = s.limits.firstDepth > 1 ? s.limits.firstDepth : 1; depth <= maxDepth; depth++) {
     s.iterationDepth = depth;
     s.seldepth = 0;
     // Shallow iterations can all end within one poll's nodes: the input is looked at before each.

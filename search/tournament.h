@@ -35,6 +35,7 @@ struct TournamentLimits {
   // moves (at most the legal ones) searched each iteration, each with its
   // own line, shown only for finished iterations through the lines hook.
   int multiPv;
+  int firstDepth;       // 0 or 1: from depth 1; a helper may start deeper
 };
 
 struct TournamentHooks {
@@ -77,6 +78,7 @@ struct TournamentSearch {
   TournamentTable* table;
   TournamentLimits limits;
   TournamentHooks hooks;
+  int helperIndex;  // among the helpers of a search of several threads
 
   // Per search.
   bool stopped;
@@ -120,6 +122,9 @@ void clearTournamentHistory(TournamentSearch& search);
 // search.limits; the result is in bestMove (0 when there is no legal move),
 // ponderMove, bestScore, completedDepth and bestLine.
 void runTournamentSearch(TournamentSearch& search, const Position& game, int side);
+// The same without stepping the table's age: a helper of a search whose table
+// was aged for it.
+void searchTournamentTree(TournamentSearch& search, const Position& game, int side);
 
 // "mate N" for a mate score (negative when mated), 0 for other scores.
 int tournamentMateMoves(int score);

@@ -7,8 +7,43 @@
 
 namespace {
 
-inline int boundOf(const TableEntry& e) { return e.boundAndAge & 3; }
-inline int ageOf(const TableEntry& e) { return e.boundAndAge >> 2; }
+// An entry's fields, unpacked from its two words.
+struct EntryFields {
+  uint32_t check;  // the key's upper half
+  Move move;
+  int16_t score;   // mates counted from this node, not from the root
+  int16_t eval;    // the static evaluation, from the side to move
+  uint8_t depth;
+  uint8_t boundAndAge;  // bound in bits 0-1, age in bits 2-7
+};
+
+// Spreads every bit of the data word over the upper half, where the check is:
+// a torn pair then fails its check. Empty data mixes to zero.
+inline uint64_t mixed(uint64_t data) { return data * 0x9E3779B97F4A7C15ULL; }
+
+inline EntryFields readEntry(const TableEntry& e) {
+  uint64_t data = e.data.load(std::memory_order_relaxed);
+  uint64_t checkAndMove = e.checkAndMove.load(std::memory_order_relaxed) ^ mixed(data);
+  EntryFields f;
+  f.check = (uint32_t)(checkAndMove >> 32);
+  f.move = (Move)(uint32_t)checkAndMove;
+  f.score = (int16_t)(uint16_t)data;
+  f.eval = (int16_t)(uint16_t)(data >> 16);
+  f.depth = (uint8_t)(data >> 32);
+  f.boundAndAge = (uint8_t)(data >> 40);
+  return f;
+}
+
+inline void writeEntry(TableEntry& e, const EntryFields& f) {
+  uint64_t data = (uint64_t)(uint16_t)f.score | (uint64_t)(uint16_t)f.eval << 16 | (uint64_t)f.depth << 32 |
+                  (uint64_t)f.boundAndAge << 40;
+  uint64_t checkAndMove = ((uint64_t)f.check << 32 | f.move) ^ mixed(data);
+  e.data.store(data, std::memory_order_relaxed);
+  e.checkAndMove.store(checkAndMove, std::memory_order_relaxed);
+}
+
+inline int boundOf(const EntryFields& e) { return e.boundAndAge & 3; }
+inline int ageOf(const EntryFields& e) { return e.boundAndAge >> 2; }
 
 inline int toTable(int score, int plyFromRoot) {
   if (score >= TOURNAMENT_MATE_FOUND) return score + plyFromRoot;
@@ -36,8 +71,8 @@ bool resizeTournamentTable(TournamentTable& table, int width) {
   releaseTournamentTable(table);
   table.buckets = (TableBucket*)memory;
   table.bucketMask = count - 1;
-  table.age = 0;
-  table.dirty = false;
+  table.age.store(0, std::memory_order_relaxed);
+  table.dirty.store(false, std::memory_order_relaxed);
   return true;
 }
 
@@ -47,30 +82,42 @@ void releaseTournamentTable(TournamentTable& table) {
   table.bucketMask = 0;
 }
 
+// Only between searches: no search reads it meanwhile.
 void clearTournamentTable(TournamentTable& table) {
-  if (!table.buckets || !table.dirty) return;
-  std::memset(table.buckets, 0, (table.bucketMask + 1) * sizeof(TableBucket));
-  table.age = 0;
-  table.dirty = false;
+  if (!table.buckets || !table.dirty.load(std::memory_order_relaxed)) return;
+  std::memset((void*)table.buckets, 0, (table.bucketMask + 1) * sizeof(TableBucket));
+  table.age.store(0, std::memory_order_relaxed);
+  table.dirty.store(false, std::memory_order_relaxed);
 }
 
-void ageTournamentTable(TournamentTable& table) { table.age = (uint8_t)((table.age + 1) & 63); }
+void ageTournamentTable(TournamentTable& table) {
+  table.age.store((uint8_t)((table.age.load(std::memory_order_relaxed) + 1) & 63), std::memory_order_relaxed);
+}
 
 int tournamentTableFull(const TournamentTable& table) {
   if (!table.buckets) return 0;
   uint64_t sample = table.bucketMask + 1 < 250 ? table.bucketMask + 1 : 250;
+  int age = table.age.load(std::memory_order_relaxed);
   int used = 0;
   for (uint64_t b = 0; b < sample; b++)
-    for (const TableEntry& e : table.buckets[b].entries)
-      used += boundOf(e) != TableNone && ageOf(e) == table.age;
+    for (const TableEntry& entry : table.buckets[b].entries) {
+      EntryFields e = readEntry(entry);
+      used += boundOf(e) != TableNone && ageOf(e) == age;
+    }
   return (int)(used * 1000 / (sample * TABLE_BUCKET_SIZE));
+}
+
+int tournamentTableMegabytes(const TournamentTable& table) {
+  if (!table.buckets) return 0;
+  return (int)((table.bucketMask + 1) * sizeof(TableBucket) >> 20);
 }
 
 TableHit probeTournamentTable(const TournamentTable& table, uint64_t key, int plyFromRoot) {
   TableHit hit = {false, 0, 0, 0, 0, TableNone};
   const TableBucket& bucket = table.buckets[key & table.bucketMask];
   uint32_t check = (uint32_t)(key >> 32);
-  for (const TableEntry& e : bucket.entries) {
+  for (const TableEntry& entry : bucket.entries) {
+    EntryFields e = readEntry(entry);
     if (e.check != check || boundOf(e) == TableNone) continue;
     hit.found = true;
     hit.move = e.move;
@@ -87,35 +134,41 @@ void storeTournamentTable(TournamentTable& table, uint64_t key, int plyFromRoot,
                           int eval, int depth, TableBound bound) {
   TableBucket& bucket = table.buckets[key & table.bucketMask];
   uint32_t check = (uint32_t)(key >> 32);
-  TableEntry* slot = nullptr;
-  for (TableEntry& e : bucket.entries)
+  int tableAge = table.age.load(std::memory_order_relaxed);
+  // One pass: the same position's entry if there is one, else the entry
+  // worth least (empty, then old, then shallow; the first of equals).
+  int same = -1, worstSlot = 0;
+  int worst = 1 << 30;
+  EntryFields sameEntry;
+  for (int i = 0; i < TABLE_BUCKET_SIZE; i++) {
+    EntryFields e = readEntry(bucket.entries[i]);
     if (e.check == check && boundOf(e) != TableNone) {
-      slot = &e;
+      same = i;
+      sameEntry = e;
       break;
     }
-  if (slot) {
-    // The same position: a shallower result of an older bound keeps the deeper one.
-    if (bound != TableExact && depth + 3 < slot->depth && ageOf(*slot) == table.age) return;
-    if (!move) move = slot->move;
-  } else {
-    // Otherwise the entry worth least: empty, then old, then shallow.
-    int worst = 1 << 30;
-    for (TableEntry& e : bucket.entries) {
-      int age = (table.age - ageOf(e)) & 63;
-      int worth = boundOf(e) == TableNone ? -1000 : e.depth - 8 * age;
-      if (worth < worst) {
-        worst = worth;
-        slot = &e;
-      }
+    int age = (tableAge - ageOf(e)) & 63;
+    int worth = boundOf(e) == TableNone ? -1000 : e.depth - 8 * age;
+    if (worth < worst) {
+      worst = worth;
+      worstSlot = i;
     }
   }
+  if (same >= 0) {
+    // The same position: a shallower result of an older bound keeps the deeper one.
+    if (bound != TableExact && depth + 3 < sameEntry.depth && ageOf(sameEntry) == tableAge) return;
+    if (!move) move = sameEntry.move;
+  }
+  int slot = same >= 0 ? same : worstSlot;
   if (depth < 0) depth = 0;
   if (depth > 255) depth = 255;
-  slot->check = check;
-  slot->move = move;
-  slot->score = (int16_t)toTable(score, plyFromRoot);
-  slot->eval = (int16_t)eval;
-  slot->depth = (uint8_t)depth;
-  slot->boundAndAge = (uint8_t)(bound | (table.age << 2));
-  table.dirty = true;
+  EntryFields written;
+  written.check = check;
+  written.move = move;
+  written.score = (int16_t)toTable(score, plyFromRoot);
+  written.eval = (int16_t)eval;
+  written.depth = (uint8_t)depth;
+  written.boundAndAge = (uint8_t)(bound | (tableAge << 2));
+  writeEntry(bucket.entries[slot], written);
+  if (!table.dirty.load(std::memory_order_relaxed)) table.dirty.store(true, std::memory_order_relaxed);
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 
 #include "board/types.h"
@@ -6,16 +7,16 @@
 // The tournament search's own table, apart from the classic one: buckets of
 // four entries on one cache line, each with the search's age, replaced by
 // depth and age so that deep entries of the current search stay.
+//
+// Several searches may read and write it at once, without locks: an entry is
+// two words written and read one by one, the first holding the key's check
+// and the move mixed with the second, so that a pair of words from two
+// different writes reads as another position's entry and is passed over.
 enum TableBound : uint8_t { TableNone = 0, TableUpper = 1, TableLower = 2, TableExact = 3 };
 
 struct TableEntry {
-  uint32_t check;  // the key's upper half
-  Move move;
-  int16_t score;   // mates counted from this node, not from the root
-  int16_t eval;    // the static evaluation, from the side to move
-  uint8_t depth;
-  uint8_t boundAndAge;  // bound in bits 0-1, age in bits 2-7
-  uint16_t unused;
+  std::atomic<uint64_t> checkAndMove;  // (the key's upper half << 32 | move) ^ mixed data
+  std::atomic<uint64_t> data;          // score, eval, depth, bound and age
 };
 
 const int TABLE_BUCKET_SIZE = 4;
@@ -27,8 +28,8 @@ struct TableBucket {
 struct TournamentTable {
   TableBucket* buckets;
   uint64_t bucketMask;
-  uint8_t age;  // 0..63, stepped once per search
-  bool dirty;
+  std::atomic<uint8_t> age;  // 0..63, stepped once per search
+  std::atomic<bool> dirty;
 };
 
 struct TableHit {
@@ -50,6 +51,8 @@ void clearTournamentTable(TournamentTable& table);
 void ageTournamentTable(TournamentTable& table);
 // Per mille of a sample of entries written by the current search.
 int tournamentTableFull(const TournamentTable& table);
+// Megabytes the table takes.
+int tournamentTableMegabytes(const TournamentTable& table);
 
 // Mate scores are stored relative to the node and read back relative to the
 // root: plyFromRoot is the node's distance from the root.

@@ -2,6 +2,10 @@
 // and a replacement that keeps deep entries of the current search.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 #include "search/tournament.h"
 #include "search/tournament_table.h"
 
@@ -55,6 +59,36 @@ TEST(TournamentTable, DeepAndCurrentEntriesStay) {
   storeTournamentTable(t.table, keyOf(30), 0, 0, 0, 0, 1, TableLower);
   EXPECT_TRUE(probeTournamentTable(t.table, keyOf(30), 0).found);
   EXPECT_FALSE(probeTournamentTable(t.table, keyOf(20), 0).found);  // the shallowest of the old ones
+}
+
+// Threads writing and reading the same bucket at once: whatever is found is
+// one write's entry whole, never the words of two.
+TEST(TournamentTable, EntriesWrittenAtOnceAreNeverReadTorn) {
+  Table t;
+  std::atomic<int> torn{0}, found{0};
+  std::vector<std::thread> threads;
+  for (int n = 0; n < 4; n++)
+    threads.emplace_back([&t, &torn, &found, n] {
+      uint32_t state = 12345u + (uint32_t)n;
+      for (int i = 0; i < 100000; i++) {
+        state = state * 1103515245u + 12345u;
+        uint32_t check = 1 + (state >> 16) % 24;
+        if (i % 2) {
+          storeTournamentTable(t.table, keyOf(check), 0, (Move)check, 3 * (int)check, -(int)check, (int)check % 50,
+                               TableExact);
+          continue;
+        }
+        TableHit hit = probeTournamentTable(t.table, keyOf(check), 0);
+        if (!hit.found) continue;
+        found++;
+        if (hit.move != check || hit.score != 3 * (int)check || hit.eval != -(int)check ||
+            hit.depth != (int)check % 50 || hit.bound != TableExact)
+          torn++;
+      }
+    });
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_GT(found.load(), 0);
+  EXPECT_EQ(torn.load(), 0);
 }
 
 }  // namespace

@@ -23,6 +23,7 @@ const char kIdentity[] =
     "id name Zerdo 2.2.3\n"
     "id author the Zerdo developers\n"
     "option name Hash type spin default 1 min 1 max 2047\n"
+    "option name Threads type spin default 1 min 1 max 256\n"
     "option name Clear Hash type button\n"
     "option name OwnBook type check default true\n"
     "option name Move Overhead type spin default 50 min 0 max 5000\n"
@@ -903,3 +904,137 @@ TEST(UciStrength, AnalysisIsAtFullStrength) {
 }
 
 }  // namespace
+
+namespace {
+
+// The lines of the last search of a session, "nps" and "time" left out.
+std::vector<std::string> lastSearchLines(const std::string& out) {
+  std::vector<std::string> lines = linesAfterUciok(out);
+  std::vector<std::string> search;
+  for (const std::string& line : lines) {
+    if (line.compare(0, 5, "info ") != 0 && line.compare(0, 9, "bestmove ") != 0) continue;
+    if (!search.empty() && search.back().compare(0, 9, "bestmove ") == 0) search.clear();
+    std::string kept = line;
+    size_t at = kept.find(" nps ");
+    if (at != std::string::npos) {
+      size_t end = kept.find(" hashfull ", at);
+      kept.erase(at, end - at);
+    }
+    search.push_back(kept);
+  }
+  return search;
+}
+
+}  // namespace
+
+TEST(UciThreads, ValuesAreHeldWithinRangeAndBadOnesRefused) {
+  struct Case {
+    std::string input;
+    std::string reply;
+  } cases[] = {
+      {"setoption name Threads value 4", ""},
+      {"setoption name threads value 0", ""},
+      {"setoption name Threads value -3", ""},
+      {"setoption name Threads value 3\nsetoption name Threads value 1", ""},
+      {"setoption name Threads value many", "info string Threads wants a number of threads, not \"many\"\n"},
+      {"setoption name Threads", "info string Threads wants a number of threads, not \"\"\n"},
+  };
+  for (const Case& c : cases) {
+    BlackBoxResult r = runUci(c.input + "\nisready\nquit\n");
+    ASSERT_TRUE(r.exitedWith(0)) << c.input << "\n" << r.describe();
+    EXPECT_EQ(afterUciok(r.out), c.reply + "readyok\n") << c.input;
+  }
+}
+
+// One thread searches as the engine did before it had threads: these lines
+// are pinned. After searches on several threads, one thread and a new game
+// give them again.
+TEST(UciThreads, OneThreadSearchesAsBefore) {
+  const std::vector<std::string> pinned = {
+      "info depth 1 seldepth 3 score cp 15 nodes 43 hashfull 0 pv d7d5 f3e5",
+      "info depth 2 seldepth 5 score cp 295 nodes 97 hashfull 0 pv b8c6 f3h4",
+      "info depth 3 seldepth 4 score cp 70 nodes 187 hashfull 2 pv b8c6 f3g1 g8f6",
+      "info depth 4 seldepth 5 score cp 5 nodes 352 hashfull 2 pv b8c6 b1c3 g8f6 f3g5",
+      "info depth 5 seldepth 9 score cp -2 nodes 809 hashfull 6 pv f8d6 f1c4 g8f6 b1c3 e8g8",
+      "info depth 6 seldepth 9 score cp -21 upperbound nodes 1242 hashfull 7 pv f8d6 f1c4 g8f6 b1c3 e8g8",
+      "info depth 6 seldepth 9 score cp -35 nodes 1920 hashfull 9 pv f8d6 f1d3 g8f6 e1g1 e8g8 b1c3",
+      "info depth 7 seldepth 19 score cp -18 nodes 4974 hashfull 31 pv b8c6 d2d4 e5d4 f3d4 c6d4 d1d4 g8f6",
+      "info depth 8 seldepth 19 score cp -24 nodes 9602 hashfull 80 pv b8c6 d2d4 f8b4 c2c3 b4d6 d4e5 c6e5 f3e5 d6e5",
+      "info depth 9 seldepth 19 score cp -42 upperbound nodes 20790 hashfull 171 pv b8c6 d2d4 f8b4 c2c3 b4d6 d4e5 "
+      "c6e5 f3e5 d6e5",
+      "info depth 9 seldepth 21 score cp -32 nodes 22840 hashfull 177 pv b8c6 d2d4 e5d4 f3d4 c6d4 d1d4 g8f6 b1c3 d7d6",
+      "info depth 9 seldepth 21 score cp -32 nodes 22840 hashfull 177 pv b8c6 d2d4 e5d4 f3d4 c6d4 d1d4 g8f6 b1c3 d7d6",
+      "bestmove b8c6 ponder d2d4",
+  };
+  const std::string search = "position startpos moves e2e4 e7e5 g1f3\ngo depth 9";
+  const std::string before[] = {
+      "setoption name Threads value 1\n",
+      "setoption name Threads value 3\nposition startpos moves d2d4\ngo depth 8\n",
+  };
+  for (const std::string& first : before) {
+    SCOPED_TRACE(first);
+    BlackBoxDir dir;
+    UciProcess engine(dir);
+    engine.send("setoption name OwnBook value false\n" + first);
+    int answers = contains(first, "go ") ? 1 : 0;
+    if (answers) {
+      ASSERT_TRUE(engine.waitFor("bestmove ", 1)) << engine.out();
+    }
+    engine.send("setoption name Threads value 1\nucinewgame\n" + search);
+    ASSERT_TRUE(engine.waitFor("bestmove ", answers + 1)) << engine.out();
+    engine.send("quit");
+    BlackBoxResult r = engine.finish();
+    ASSERT_TRUE(r.exitedWith(0)) << r.describe();
+    EXPECT_EQ(lastSearchLines(r.out), pinned) << r.out;
+  }
+}
+
+// Several threads: a legal move, and the nodes of every line the sum of all
+// threads' (never fewer from one line to the next).
+TEST(UciThreads, SeveralThreadsAnswerWithALegalMove) {
+  for (int threads : {2, 4, 8}) {
+    SCOPED_TRACE(threads);
+    BlackBoxDir dir;
+    UciProcess engine(dir);
+    engine.send("setoption name OwnBook value false\nsetoption name Threads value " + std::to_string(threads) +
+                "\nposition startpos moves e2e4 e7e5\ngo depth 10");
+    ASSERT_TRUE(engine.waitFor("bestmove ")) << engine.out();
+    std::string best = bestMoveOf(engine.out());
+    // The move is legal where it was played: the position takes it.
+    engine.send("position startpos moves e2e4 e7e5 " + best + "\nisready");
+    ASSERT_TRUE(engine.waitFor("readyok\n")) << engine.out();
+    engine.send("quit");
+    BlackBoxResult r = engine.finish();
+    ASSERT_TRUE(r.exitedWith(0)) << r.describe();
+    EXPECT_FALSE(contains(r.out, "info string")) << r.out;
+    std::vector<std::string> infos = linesStartingWith(linesAfterUciok(r.out), "info depth");
+    ASSERT_FALSE(infos.empty()) << r.out;
+    EXPECT_TRUE(matches(infos.back(), "info depth 10 seldepth %d score %*")) << r.out;
+    long long previous = 0;
+    for (const std::string& line : infos) {
+      EXPECT_GE(infoValue(line, "nodes"), previous) << line;
+      previous = infoValue(line, "nodes");
+    }
+  }
+}
+
+// "stop" ends every thread of a search that runs until stopped; the threads
+// serve the next searches, and the classic search keeps to one.
+TEST(UciThreads, StopEndsASearchOfEightThreads) {
+  BlackBoxDir dir;
+  UciProcess engine(dir);
+  engine.send("setoption name Threads value 8\nposition startpos\ngo infinite");
+  ASSERT_TRUE(engine.waitFor("info depth 5 ")) << engine.out();
+  engine.send("stop");
+  ASSERT_TRUE(engine.waitFor("bestmove ")) << engine.out();
+  engine.send("position startpos moves e2e4\ngo depth 6");
+  ASSERT_TRUE(engine.waitFor("bestmove ", 2)) << engine.out();
+  engine.send("setoption name Search value classic\nposition startpos\ngo depth 4");
+  ASSERT_TRUE(engine.waitFor("bestmove ", 3)) << engine.out();
+  engine.send("setoption name Search value tournament\nsetoption name Threads value 2\ngo infinite");
+  ASSERT_TRUE(engine.waitFor("info depth 3 ", 4)) << engine.out();
+  engine.send("quit");
+  BlackBoxResult r = engine.finish();
+  ASSERT_TRUE(r.exitedWith(0)) << r.describe();
+  EXPECT_EQ(countOf(r.out, "bestmove "), 4) << r.out;
+}

@@ -22,7 +22,7 @@ const char kStart[] = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"
 
 const char kFeatures[] =
     "feature ping=1 setboard=1 usermove=1 time=1 draw=0 sigint=0 sigterm=0 reuse=1 analyze=1 "
-    "colors=0 san=0 memory=1 playother=0 pause=0 nps=0 debug=0 smp=0 variants=\"normal\" "
+    "colors=0 san=0 memory=1 playother=0 pause=0 nps=0 debug=0 smp=1 variants=\"normal\" "
     "myname=\"Zerdo 2.2.3\"\n"
     "feature option=\"Game logs -check 1\"\n"
     "feature option=\"Book -check 1\"\n"
@@ -106,7 +106,7 @@ TEST(Protocol2, CommandsAnsweredWithNothing) {
       "xboard", "accepted usermove", "rejected colors", "new", "variant normal", "random", "force",
       "level 40 5 0", "level 40 0:30 0", "level 0 2 12", "level 0 1:30 1.5", "st 5", "sd 3",
       "time 3000", "otim 2990", "draw", "hint", "computer", "name Some Engine 1.0", "rating 2000 1800",
-      "ics -", "cores 2", "result 1-0 {White mates}", "result *", "post", "nopost", "easy", "hard",
+      "ics -", "cores 2", "cores 300", "result 1-0 {White mates}", "result *", "post", "nopost", "easy", "hard",
       "option Book=0", "option Book=1", "option Game logs=1", "exit", ".", "?", "white", "black",
   };
   for (const char* command : silent) {
@@ -135,6 +135,8 @@ TEST(Protocol2, UnknownCommandsAndIllegalMovesGetTheProtocolsErrors) {
       {"undo", "Error (command not legal now): undo"},
       {"remove", "Error (command not legal now): remove"},
       {"memory 0", "Error (bad size): memory 0"},
+      {"cores 0", "Error (bad count): cores 0"},
+      {"cores many", "Error (bad count): cores many"},
       {"level 40 x 0", "Error (bad time control): level 40 x 0"},
       {"sd deep", "Error (bad depth): sd deep"},
       {"time soon", "Error (bad time): time soon"},
@@ -881,3 +883,30 @@ TEST(Protocol2, PonderingEndsWithTheInput) {
 }
 
 }  // namespace
+
+// "cores N": the tournament search on N threads plays legal moves, its
+// thinking lines with nodes that never fall; a change during the search
+// waits for its end.
+TEST(Protocol2, CoresSearchOnSeveralThreads) {
+  Protocol2Session s;
+  ASSERT_TRUE(s.started());
+  s.send("xboard\nprotover 2\ncores 4\noption Book=0\nnew\nsd 9\npost\nusermove e2e4\n");
+  std::string first = s.waitFor("move ");
+  s.send("cores 1\nusermove d2d4\n");
+  std::string second = s.waitFor("move ");
+  s.send("ping 3\nquit\n");
+  BlackBoxResult r = s.finish();
+  ASSERT_TRUE(r.exitedWith(0)) << r.describe();
+  ASSERT_TRUE(matches(first, "move %m")) << first;
+  ASSERT_TRUE(matches(second, "move %m")) << second;
+  EXPECT_TRUE(legalLine(kStart, {"e2e4", first.substr(5), "d2d4", second.substr(5)})) << r.out;
+  long long previous = 0;
+  for (const std::string& line : splitLines(replies(r))) {
+    ThinkingLine t;
+    if (!parseThinking(line, t)) continue;
+    if (t.depth == 1) previous = 0;
+    EXPECT_GE(t.nodes, previous) << line;
+    previous = t.nodes;
+  }
+  EXPECT_TRUE(contains(r.out, "pong 3")) << r.out;
+}

@@ -16,6 +16,9 @@
 #   --zerdo-options S    Zerdo's own options for xboard's -firstOptions
 #                        (UCI: Search=classic, Hash=64, ...)
 #   --uci                Zerdo plays as a UCI engine, through polyglot
+#   --threads N          with --uci: Zerdo searches on N threads, whatever
+#                        xboard's "cores" says (tools/fixed-threads.sh)
+#   --opponent-threads N the same for -o zerdo
 #   --tc TC              time per control, minutes or min:sec (default 1)
 #   --mps N              moves per control (default 40)
 #   --inc SECS           an increment per move instead of moves per control
@@ -77,6 +80,8 @@ openings=
 zerdo_options=
 opponent_engine=
 ponder_arg=-xponder
+threads=
+opponent_threads=
 
 usage() {
   sed -n '2,/^set -uo/p' "$0" | sed '$d; s/^# \{0,1\}//' >&2
@@ -99,6 +104,8 @@ while [[ $# -gt 0 ]]; do
     --mps) need_value "$@"; mps=$2; shift 2 ;;
     --out) need_value "$@"; out=$2; shift 2 ;;
     --engine) need_value "$@"; engine=$2; shift 2 ;;
+    --threads) need_value "$@"; threads=$2; shift 2 ;;
+    --opponent-threads) need_value "$@"; opponent_threads=$2; shift 2 ;;
     --book) need_value "$@"; book=$2; shift 2 ;;
     --timeout) need_value "$@"; limit=$2; shift 2 ;;
     --keep-logs) keep_logs=1; shift ;;
@@ -194,6 +201,11 @@ fi
 engine_program=$(cd "$(dirname "$engine_program")" && pwd)/$(basename "$engine_program")
 engine="$engine_program${engine#"${engine%% *}"}"
 [[ -n $protocol2 ]] && engine="$engine -x"
+for count in "$threads" "$opponent_threads"; do
+  [[ -z $count || $count =~ ^[1-9][0-9]*$ ]] || { echo "match.sh: --threads wants a number, not '$count'" >&2; exit 2; }
+done
+[[ -z $threads ]] || engine="$here/fixed-threads.sh $threads $engine"
+[[ -z $opponent_threads ]] || opponent_cmd="$here/fixed-threads.sh $opponent_threads $opponent_cmd"
 
 # --- where things go --------------------------------------------------------
 tmp_root=${TMPDIR:-/tmp}

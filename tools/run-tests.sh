@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds and tests Zerdo: the 64-bit build (build/), the 32-bit build
 # (build32/) and the 64-bit build with AddressSanitizer and
-# UndefinedBehaviorSanitizer (build-asan/).
+# UndefinedBehaviorSanitizer (build-asan/); on request, the tests that drive
+# searches on several threads built with ThreadSanitizer (build-tsan/).
 #
-#   tools/run-tests.sh [64] [32] [asan]     (default: all three)
+#   tools/run-tests.sh [64] [32] [asan] [tsan]     (default: 64, 32 and asan)
 #
 # Missing packages are installed with apt-get when run as root. Without the
 # 32-bit toolchain the 32-bit leg is skipped with a warning, or fails the run
@@ -15,14 +16,14 @@ cd "$(dirname "$0")/.."
 source_dir=$(pwd)
 
 usage() {
-  echo "usage: tools/run-tests.sh [64] [32] [asan]" >&2
+  echo "usage: tools/run-tests.sh [64] [32] [asan] [tsan]" >&2
   exit 2
 }
 
 legs=()
 for arg in "$@"; do
   case $arg in
-    64 | 32 | asan) legs+=("$arg") ;;
+    64 | 32 | asan | tsan) legs+=("$arg") ;;
     -h | --help) usage ;;
     *) echo "tools/run-tests.sh: unknown leg '$arg'" >&2; usage ;;
   esac
@@ -59,10 +60,21 @@ run_leg() {
       dir=build-asan
       config=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DZERDO_SANITIZE=ON -DZERDO_TESTS=ON)
       ;;
+    tsan)
+      dir=build-tsan
+      config=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DZERDO_SANITIZE=OFF -DZERDO_THREAD_SANITIZE=ON -DZERDO_TESTS=ON)
+      ;;
   esac
   echo "=== $leg: $dir ==="
   cmake -S "$source_dir" -B "$source_dir/$dir" "${config[@]}" || return 1
   cmake --build "$source_dir/$dir" -j "$jobs" || return 1
+  if [[ $leg == tsan ]]; then
+    # The tests whose searches run on several threads, and the shared table;
+    # a report of the sanitizer makes the engine exit with 66, which fails them.
+    TSAN_OPTIONS="halt_on_error=1 ${TSAN_OPTIONS:-}" "$source_dir/$dir/zerdo_tests" \
+      --gtest_filter='UciThreads.*:Protocol2.CoresSearchOnSeveralThreads:TournamentTable.*' || return 1
+    return 0
+  fi
   # shellcheck disable=SC2086
   ctest --test-dir "$source_dir/$dir" --output-on-failure --no-tests=error -j "$jobs" ${ZERDO_CTEST_ARGS:-} || return 1
 }
