@@ -378,8 +378,7 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
     prefetchTournamentTable(*s.table, s.pos.hashKey);
     here.move = m.move;
     s.stack[ply + 1].pliesFromNull = here.pliesFromNull + 1;
-    int extension = givesCheck && ply < 2 * s.iterationDepth ? 1 : 0;
-    int newDepth = depth - 1 + extension;
+    int newDepth = depth - 1;
     int score;
     if (legal == 1) {
       score = -search(s, newDepth, ply + 1, 1 - side, -beta, -alpha, false);
@@ -466,7 +465,7 @@ int searchRoot(Search& s, int depth, int side, int alpha, int beta) {
     here.move = m.move;
     s.stack[ply + 1].pliesFromNull = here.pliesFromNull + 1;
     bool givesCheck = inCheck(s.pos, 1 - side) != 0;
-    int newDepth = depth - 1 + (givesCheck ? 1 : 0);
+    int newDepth = depth - 1;
     int score;
     if (i == 0) {
       score = -search(s, newDepth, ply + 1, 1 - side, -beta, -alpha, false);
