@@ -597,33 +597,8 @@ void runTournamentSearch(Search& s, const Position& game, int side) {
       checkLimits(s);
       if (s.stopped) break;
     }
-    int delta = 18;
-    int alpha = -TOURNAMENT_INFINITE, beta = TOURNAMENT_INFINITE;
-    if (depth >= 5) {
-      alpha = previousScore - delta > -TOURNAMENT_INFINITE ? previousScore - delta : -TOURNAMENT_INFINITE;
-      beta = previousScore + delta < TOURNAMENT_INFINITE ? previousScore + delta : TOURNAMENT_INFINITE;
-    }
-    int score;
-    for (;;) {
-      score = searchRoot(s, depth, side, alpha, beta);
-      if (s.stopped) break;
-      if (score <= alpha) {
-        s.hooks.bestLine(s, depth, score, TableUpper);
-        beta = (alpha + beta) / 2;
-        alpha = score - delta > -TOURNAMENT_INFINITE ? score - delta : -TOURNAMENT_INFINITE;
-      } else if (score >= beta) {
-        keepLine(s, score, s.completedDepth);
-        s.hooks.bestLine(s, depth, score, TableLower);
-        beta = score + delta < TOURNAMENT_INFINITE ? score + delta : TOURNAMENT_INFINITE;
-      } else {
-        break;
-      }
-      delta += delta / 2;
-      if (delta > 1000) {
-        alpha = -TOURNAMENT_INFINITE;
-        beta = TOURNAMENT_INFINITE;
-      }
-    }
+    int alpha = -TOURNAMENT_INFINITE;
+    int score = searchRoot(s, depth, side, alpha, TOURNAMENT_INFINITE);
     if (s.stopped) {
       // A root move that beat alpha at this depth before the stop is trusted.
       if (s.pvLength[1] > 1 && s.pendingScore > alpha) keepLine(s, s.pendingScore, s.completedDepth);
