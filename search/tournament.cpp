@@ -329,9 +329,6 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
     }
   }
 
-  // Internal iterative reduction: a node without a table move is likely not worth a full depth.
-  if (!tableMove && depth >= 4 && (pvNode || cutNode)) depth--;
-
   MoveList& list = s.lists[ply];
   list.count = 0;
   generateCaptures(s.pos, ply, side, list);
@@ -378,8 +375,7 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
     prefetchTournamentTable(*s.table, s.pos.hashKey);
     here.move = m.move;
     s.stack[ply + 1].pliesFromNull = here.pliesFromNull + 1;
-    int extension = givesCheck && ply < 2 * s.iterationDepth ? 1 : 0;
-    int newDepth = depth - 1 + extension;
+    int newDepth = depth - 1;
     int score;
     if (legal == 1) {
       score = -search(s, newDepth, ply + 1, 1 - side, -beta, -alpha, false);
@@ -467,7 +463,7 @@ int searchRoot(Search& s, int depth, int side, int first, int alpha, int beta) {
     here.move = m.move;
     s.stack[ply + 1].pliesFromNull = here.pliesFromNull + 1;
     bool givesCheck = inCheck(s.pos, 1 - side) != 0;
-    int newDepth = depth - 1 + (givesCheck ? 1 : 0);
+    int newDepth = depth - 1;
     int score;
     int tried = i - first;
     if (tried == 0) {
@@ -517,42 +513,9 @@ void keepLine(Search& s, int score, int depth) {
   s.completedDepth = depth;
 }
 
-// The root searched from root move first on at depth, its window opened
-// around the expected score until the score falls inside; reporting: the
-// bounds are shown, and a line that failed high is kept. The last window's
-// alpha goes to finalAlpha (for a stop within it).
-int searchWithWindow(Search& s, int depth, int side, int first, int expected, bool reporting, int& finalAlpha) {
-  int delta = 18;
-  int alpha = -TOURNAMENT_INFINITE, beta = TOURNAMENT_INFINITE;
-  if (depth >= 5) {
-    alpha = expected - delta > -TOURNAMENT_INFINITE ? expected - delta : -TOURNAMENT_INFINITE;
-    beta = expected + delta < TOURNAMENT_INFINITE ? expected + delta : TOURNAMENT_INFINITE;
-  }
-  int score;
-  for (;;) {
-    score = searchRoot(s, depth, side, first, alpha, beta);
-    if (s.stopped) break;
-    if (score <= alpha) {
-      if (reporting) s.hooks.bestLine(s, depth, score, TableUpper);
-      beta = (alpha + beta) / 2;
-      alpha = score - delta > -TOURNAMENT_INFINITE ? score - delta : -TOURNAMENT_INFINITE;
-    } else if (score >= beta) {
-      if (reporting) {
-        keepLine(s, score, s.completedDepth);
-        s.hooks.bestLine(s, depth, score, TableLower);
-      }
-      beta = score + delta < TOURNAMENT_INFINITE ? score + delta : TOURNAMENT_INFINITE;
-    } else {
-      break;
-    }
-    delta += delta / 2;
-    if (delta > 1000) {
-      alpha = -TOURNAMENT_INFINITE;
-      beta = TOURNAMENT_INFINITE;
-    }
-  }
-  finalAlpha = alpha;
-  return score;
+// Every depth searches the full window: aspiration windows showed no gain in games.
+int searchFullWindow(Search& s, int depth, int side, int first) {
+  return searchRoot(s, depth, side, first, -TOURNAMENT_INFINITE, TOURNAMENT_INFINITE);
 }
 
 // After the search of line slot: its best move (the head of pv[1]) moves up
@@ -584,8 +547,7 @@ void takeLine(Search& s, int slot, int score) {
 // no earlier slot took. False when the search stopped within it.
 bool searchLines(Search& s, int depth, int side) {
   for (int slot = 0; slot < s.lineCount; slot++) {
-    int alpha;
-    int score = searchWithWindow(s, depth, side, slot, s.lines[slot].score, false, alpha);
+    int score = searchFullWindow(s, depth, side, slot);
     if (s.stopped) return false;
     takeLine(s, slot, score);
   }
@@ -723,11 +685,11 @@ void searchTournamentTree(Search& s, const Position& game, int side) {
       s.hooks.lines(s, depth);
       sortMovesAfterLines(s);
     } else {
-      int alpha;
-      score = searchWithWindow(s, depth, side, 0, previousScore, true, alpha);
+      score = searchFullWindow(s, depth, side, 0);
       if (s.stopped) {
         // A root move that beat alpha at this depth before the stop is trusted.
-        if (s.pvLength[1] > 1 && s.pendingScore > alpha) keepLine(s, s.pendingScore, s.completedDepth);
+        if (s.pvLength[1] > 1 && s.pendingScore > -TOURNAMENT_INFINITE)
+          keepLine(s, s.pendingScore, s.completedDepth);
         break;
       }
       previousBest = s.bestMove;

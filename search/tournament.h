@@ -39,8 +39,8 @@ struct TournamentLimits {
 };
 
 struct TournamentHooks {
-  // A best line: a finished iteration, or an aspiration window that failed
-  // (bound TableLower or TableUpper); search.bestLine holds the line.
+  // A best line: a finished iteration (bound TableExact; the root searches
+  // a full window); search.bestLine holds the line.
   void (*bestLine)(const TournamentSearch& search, int depth, int score, TableBound bound);
   // Every 1024 nodes; true stops the search. It may change search.limits
   // (a ponder hit).

@@ -955,15 +955,14 @@ TEST(UciThreads, OneThreadSearchesAsBefore) {
       "info depth 2 seldepth 5 score cp 295 nodes 97 hashfull 0 pv b8c6 f3h4",
       "info depth 3 seldepth 4 score cp 70 nodes 187 hashfull 2 pv b8c6 f3g1 g8f6",
       "info depth 4 seldepth 5 score cp 5 nodes 352 hashfull 2 pv b8c6 b1c3 g8f6 f3g5",
-      "info depth 5 seldepth 9 score cp -2 nodes 809 hashfull 6 pv f8d6 f1c4 g8f6 b1c3 e8g8",
-      "info depth 6 seldepth 9 score cp -21 upperbound nodes 1242 hashfull 7 pv f8d6 f1c4 g8f6 b1c3 e8g8",
-      "info depth 6 seldepth 9 score cp -35 nodes 1920 hashfull 9 pv f8d6 f1d3 g8f6 e1g1 e8g8 b1c3",
-      "info depth 7 seldepth 19 score cp -18 nodes 4974 hashfull 31 pv b8c6 d2d4 e5d4 f3d4 c6d4 d1d4 g8f6",
-      "info depth 8 seldepth 19 score cp -24 nodes 9602 hashfull 80 pv b8c6 d2d4 f8b4 c2c3 b4d6 d4e5 c6e5 f3e5 d6e5",
-      "info depth 9 seldepth 19 score cp -42 upperbound nodes 20790 hashfull 171 pv b8c6 d2d4 f8b4 c2c3 b4d6 d4e5 "
-      "c6e5 f3e5 d6e5",
-      "info depth 9 seldepth 21 score cp -32 nodes 22840 hashfull 177 pv b8c6 d2d4 e5d4 f3d4 c6d4 d1d4 g8f6 b1c3 d7d6",
-      "info depth 9 seldepth 21 score cp -32 nodes 22840 hashfull 177 pv b8c6 d2d4 e5d4 f3d4 c6d4 d1d4 g8f6 b1c3 d7d6",
+      "info depth 5 seldepth 9 score cp 0 nodes 791 hashfull 6 pv b8c6 f1c4 g8f6 b1c3 f8c5",
+      "info depth 6 seldepth 11 score cp -33 nodes 3732 hashfull 29 pv g8f6 b1c3 b8c6 f1d3 f8c5 e1g1",
+      "info depth 7 seldepth 16 score cp -18 nodes 8261 hashfull 57 pv b8c6 d2d4 e5d4 f3d4 c6d4 d1d4 g8f6",
+      "info depth 8 seldepth 19 score cp -18 nodes 10752 hashfull 75 pv b8c6 d2d4 e5d4 f3d4 c6d4 d1d4 d8f6 d4f6",
+      "info depth 9 seldepth 17 score cp -7 nodes 15195 hashfull 113 pv b8c6 d2d4 e5d4 f3d4 g8f6 b1c3 f8b4 c1g5 "
+      "b4c3 b2c3",
+      "info depth 9 seldepth 17 score cp -7 nodes 15195 hashfull 113 pv b8c6 d2d4 e5d4 f3d4 g8f6 b1c3 f8b4 c1g5 "
+      "b4c3 b2c3",
       "bestmove b8c6 ponder d2d4",
   };
   const std::string search = "position startpos moves e2e4 e7e5 g1f3\ngo depth 9";
