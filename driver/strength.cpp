@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "board/movegen.h"
+#include "search/tournament_threads.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ void runWeakenedSearch(TournamentSearch& search, const Position& game, int side,
   TournamentLimits asked = search.limits;
   if (play.depth == 0) {
     if (search.limits.nodeLimit == 0 || search.limits.nodeLimit > play.nodes) search.limits.nodeLimit = play.nodes;
-    runTournamentSearch(search, game, side);
+    runTournamentAlone(search, game, side);
     search.limits = asked;
     return;
   }
@@ -95,7 +96,7 @@ void runWeakenedSearch(TournamentSearch& search, const Position& game, int side,
     search.limits.multiPv = 1;
     search.limits.rootMoveCount = 1;
     search.limits.rootMoves[0] = candidates[i];
-    runTournamentSearch(search, game, side);
+    runTournamentAlone(search, game, side);
     nodes += search.nodes;
     bool complete = !search.stopped && search.completedDepth > 0;
     if (search.bestMove && (complete || !chosen)) {

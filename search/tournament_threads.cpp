@@ -151,34 +151,44 @@ bool setTournamentThreads(int threads) {
 
 int tournamentThreads() { return pool().wantedThreads; }
 
+void runTournamentAlone(TournamentSearch& main, const Position& game, int side) {
+  Pool& p = pool();
+  // The helpers sit this one out: none of their nodes count.
+  for (int i = 0; i < p.helperCount; i++) p.helpers[i].nodes.store(0, std::memory_order_relaxed);
+  p.searching = true;
+  runTournamentSearch(main, game, side);
+  p.searching = false;
+  if (p.wantedThreads != p.helperCount + 1) applyThreads(p.wantedThreads);
+}
+
 void runTournamentThreads(TournamentSearch& main, const Position& game, int side) {
   Pool& p = pool();
   if (p.helperCount == 0) {
+    runTournamentAlone(main, game, side);
+    return;
+  }
+  ageTournamentTable(*main.table);
+  {
+    std::lock_guard<std::mutex> lock(p.mutex);
+    p.root = game;
+    p.side = side;
+    p.limits = main.limits;
+    // Helpers neither keep time nor stop on their own, except at a depth asked for.
+    p.limits.timed = false;
+    p.limits.infinite = true;
+    p.limits.nodeLimit = 0;
+    p.limits.mateMoves = 0;
+    p.table = main.table;
+    p.stop.store(false, std::memory_order_relaxed);
+    for (int i = 0; i < p.helperCount; i++) p.helpers[i].nodes.store(0, std::memory_order_relaxed);
+    p.busy = p.helperCount;
+    p.generation++;
     p.searching = true;
-    runTournamentSearch(main, game, side);
-    p.searching = false;
-  } else {
-    ageTournamentTable(*main.table);
-    {
-      std::lock_guard<std::mutex> lock(p.mutex);
-      p.root = game;
-      p.side = side;
-      p.limits = main.limits;
-      // Helpers neither keep time nor stop on their own, except at a depth asked for.
-      p.limits.timed = false;
-      p.limits.infinite = true;
-      p.limits.nodeLimit = 0;
-      p.limits.mateMoves = 0;
-      p.table = main.table;
-      p.stop.store(false, std::memory_order_relaxed);
-      for (int i = 0; i < p.helperCount; i++) p.helpers[i].nodes.store(0, std::memory_order_relaxed);
-      p.busy = p.helperCount;
-      p.generation++;
-      p.searching = true;
-    }
-    p.wake.notify_all();
-    searchTournamentTree(main, game, side);
-    p.stop.store(true, std::memory_order_relaxed);
+  }
+  p.wake.notify_all();
+  searchTournamentTree(main, game, side);
+  p.stop.store(true, std::memory_order_relaxed);
+  {
     std::unique_lock<std::mutex> lock(p.mutex);
     p.done.wait(lock, [&] { return p.busy == 0; });
     p.searching = false;

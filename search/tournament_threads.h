@@ -19,6 +19,8 @@ int tournamentThreads();
 // The main search of game's position with every helper beside it; it returns
 // when all have stopped. With one thread it is runTournamentSearch.
 void runTournamentThreads(TournamentSearch& main, const Position& game, int side);
+// The main search alone, the helpers left waiting (their nodes no longer count).
+void runTournamentAlone(TournamentSearch& main, const Position& game, int side);
 // The nodes of the search in progress or the last one: the main search's and
 // every helper's (as far as they have told).
 int64_t tournamentNodes(const TournamentSearch& main);

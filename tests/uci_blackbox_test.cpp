@@ -890,6 +890,28 @@ TEST(UciStrength, AHeldRatingSearchesLessDeepAndKeepsWhatMatters) {
   }
 }
 
+// A held rating searches on one thread: the helpers of an earlier search on
+// several add none of their nodes to its lines.
+TEST(UciStrength, AfterASearchOnSeveralThreadsItsNodesAreItsOwn) {
+  BlackBoxDir dir;
+  UciProcess engine(dir);
+  engine.send("setoption name OwnBook value false\nsetoption name Threads value 4\nposition startpos\ngo depth 10");
+  ASSERT_TRUE(engine.waitFor("bestmove ")) << engine.out();
+  engine.send("setoption name UCI_LimitStrength value true\nsetoption name UCI_Elo value 1000\n"
+              "position startpos moves e2e4\ngo depth 3");
+  ASSERT_TRUE(engine.waitFor("bestmove ", 2)) << engine.out();
+  engine.send("quit");
+  BlackBoxResult r = engine.finish();
+  ASSERT_TRUE(r.exitedWith(0)) << r.describe();
+  std::vector<std::string> lines = linesAfterUciok(r.out);
+  auto second = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("bestmove ", 0) == 0; });
+  ASSERT_NE(second, lines.end());
+  std::vector<std::string> weakened = linesStartingWith(std::vector<std::string>(second + 1, lines.end()), "info depth ");
+  ASSERT_FALSE(weakened.empty()) << r.out;
+  // One ply for each of Black's twenty moves, with their captures.
+  for (const std::string& l : weakened) EXPECT_LT(infoValue(l, "nodes"), 1000) << r.out;
+}
+
 TEST(UciStrength, AnalysisIsAtFullStrength) {
   BlackBoxDir dir;
   UciProcess engine(dir);
