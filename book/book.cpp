@@ -44,19 +44,38 @@ bool setBookFolder(const char* folder) {
   return true;
 }
 
-KeyFileResult loadHashKeys() {
-  FILE* file = std::fopen(keyFileName, "rb");
+namespace {
+
+// The key file's 768 keys in its order: square by square, twelve kinds of man each.
+const int KEY_FILE_KEYS = 64 * 12;
+
+KeyFileResult readKeyFile(const char* path, uint64_t keys[KEY_FILE_KEYS]) {
+  FILE* file = std::fopen(path, "rb");
   if (!file) return NoKeyFile;
-  for (int s = 0; s < 64; s++)
-    for (int kind = 0; kind < 12; kind++) {
-      unsigned char bytes[8];
-      if (std::fread(bytes, 1, 8, file) != 8) {
-        std::fclose(file);
-        return KeyFileTooShort;
-      }
-      zobrist[kind / 2][kind % 2][s] = readLittleEndian(bytes, 8);
+  for (int i = 0; i < KEY_FILE_KEYS; i++) {
+    unsigned char bytes[8];
+    if (std::fread(bytes, 1, 8, file) != 8) {
+      std::fclose(file);
+      return KeyFileTooShort;
     }
+    keys[i] = readLittleEndian(bytes, 8);
+  }
   std::fclose(file);
+  return KeysLoaded;
+}
+
+uint64_t& zobristOfKeyFileEntry(int i) {
+  int square = i / 12, kind = i % 12;
+  return zobrist[kind / 2][kind % 2][square];
+}
+
+}  // namespace
+
+KeyFileResult loadHashKeys() {
+  static uint64_t keys[KEY_FILE_KEYS];
+  KeyFileResult result = readKeyFile(keyFileName, keys);
+  if (result != KeysLoaded) return result;
+  for (int i = 0; i < KEY_FILE_KEYS; i++) zobristOfKeyFileEntry(i) = keys[i];
   return KeysLoaded;
 }
 
@@ -66,19 +85,11 @@ bool bookFilesComplete(const char* folder, bool& keysInUse) {
   FILE* bookFile = std::fopen(book, "rb");
   if (!bookFile) return false;
   std::fclose(bookFile);
-  FILE* file = std::fopen(keys, "rb");
-  if (!file) return false;
+  static uint64_t found[KEY_FILE_KEYS];
+  if (readKeyFile(keys, found) != KeysLoaded) return false;
   keysInUse = true;
-  for (int s = 0; s < 64; s++)
-    for (int kind = 0; kind < 12; kind++) {
-      unsigned char bytes[8];
-      if (std::fread(bytes, 1, 8, file) != 8) {
-        std::fclose(file);
-        return false;
-      }
-      if (zobrist[kind / 2][kind % 2][s] != readLittleEndian(bytes, 8)) keysInUse = false;
-    }
-  std::fclose(file);
+  for (int i = 0; i < KEY_FILE_KEYS; i++)
+    if (zobristOfKeyFileEntry(i) != found[i]) keysInUse = false;
   return true;
 }
 

@@ -2,7 +2,10 @@
 
 #include <cmath>
 
+#include <unistd.h>
+
 #include "board/movegen.h"
+#include "search/timeman.h"
 #include "search/tournament_threads.h"
 
 namespace {
@@ -54,7 +57,9 @@ WeakenedPlay weakenedPlayFor(int elo) {
   return STRENGTH_ROWS[STRENGTH_ROW_COUNT - 1].play;
 }
 
-void seedPlayingStrength(PlayingStrength& strength, uint64_t seed) { strength.randomState = seed; }
+void seedPlayingStrength(PlayingStrength& strength) {
+  strength.randomState = (uint64_t)readWallClockMilliseconds() * 0x9E3779B97F4A7C15ULL ^ (uint64_t)getpid();
+}
 
 void runWeakenedSearch(TournamentSearch& search, const Position& game, int side, PlayingStrength& strength) {
   WeakenedPlay play = weakenedPlayFor(strength.elo);

@@ -29,7 +29,8 @@ struct WeakenedPlay {
 // False when the setting asks for full strength.
 bool strengthIsLimited(const PlayingStrength& strength);
 WeakenedPlay weakenedPlayFor(int elo);
-void seedPlayingStrength(PlayingStrength& strength, uint64_t seed);
+// Allowances that differ from one run to the next: seeded from the clock and the process.
+void seedPlayingStrength(PlayingStrength& strength);
 
 // The move of side within search.limits (the limits' root moves when they
 // name some) played at the rating, left as a search's result: bestMove,

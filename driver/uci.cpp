@@ -7,8 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <unistd.h>
-
 #include "board/attacks.h"
 #include "board/board.h"
 #include "board/makemove.h"
@@ -932,7 +930,7 @@ void runUciSession() {
   classicMegabytesAtStart = classicTableMegabytes();
   options = UciOptions{true, DEFAULT_MOVE_OVERHEAD, false, gameLogsAtStart, SearchTournament, 1, {false, STRONGEST_ELO, 0},
                        classicMegabytesAtStart};
-  seedPlayingStrength(options.strength, (uint64_t)readWallClockMilliseconds() * 0x9E3779B97F4A7C15ULL ^ (uint64_t)getpid());
+  seedPlayingStrength(options.strength);
   haveHeldLine = false;
   quitRequested = false;
   gameLogUsed = false;

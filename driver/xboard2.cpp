@@ -6,8 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <unistd.h>
-
 #include "board/attacks.h"
 #include "board/board.h"
 #include "board/makemove.h"
@@ -778,7 +776,7 @@ void runProtocol2Loop() {
   // the classic one waits at 1 MB until it is selected.
   tableMegabytesAtStart = classicTableMegabytes();
   sizeEngineTables((SearchChoice)protocol2SearchChoice, tableMegabytesAtStart, false);
-  seedPlayingStrength(protocol2Strength, (uint64_t)readWallClockMilliseconds() * 0x9E3779B97F4A7C15ULL ^ (uint64_t)getpid());
+  seedPlayingStrength(protocol2Strength);
   while (!state.quitRequested) {
     std::fflush(stdout);
     if (state.analysing && state.analysisDue && !engine.game.editMode) {

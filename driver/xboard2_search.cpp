@@ -156,6 +156,14 @@ void setTournamentTime(TournamentLimits& limits) {
   limits.hard = time.hard;
 }
 
+// The classic search's time for the engine's move, in centiseconds, from the clock as the interface set it.
+void classicAllotment(int64_t& allotted, int64_t& maximum) {
+  computeProtocol2Allotment(protocol2Clock, engine.game.position.gamePly, allotted, maximum);
+  int32_t timeCap = session.services.timeCap;
+  if (timeCap > 0 && allotted > timeCap) allotted = timeCap;
+  if (timeCap > 0 && maximum > timeCap) maximum = timeCap;
+}
+
 // The opponent played the reply pondered on: the search goes on as the
 // engine's move, its clock started now with the time the engine has now;
 // what it found so far, its table and its tree, stay.
@@ -172,10 +180,7 @@ void ponderHit() {
     return;
   }
   int64_t allotted, maximum;
-  computeProtocol2Allotment(protocol2Clock, engine.game.position.gamePly, allotted, maximum);
-  int32_t timeCap = session.services.timeCap;
-  if (timeCap > 0 && allotted > timeCap) allotted = timeCap;
-  if (timeCap > 0 && maximum > timeCap) maximum = timeCap;
+  classicAllotment(allotted, maximum);
   restartSearchClock(engine.search, allotted, maximum);
 }
 
@@ -398,9 +403,7 @@ Protocol2SearchEnd searchEngineMove(int side, int64_t moveStart, bool useBook,
     return session.stop == StoppedForMoveNow ? SearchMovedNow : SearchRanOut;
   }
   int64_t allotted, maximum;
-  computeProtocol2Allotment(protocol2Clock, engine.game.position.gamePly, allotted, maximum);
-  if (services.timeCap > 0 && allotted > services.timeCap) allotted = services.timeCap;
-  if (services.timeCap > 0 && maximum > services.timeCap) maximum = services.timeCap;
+  classicAllotment(allotted, maximum);
   engine.search.limits.allottedTime = allotted;
   engine.search.limits.maximumTime = maximum;
   engine.search.limits.depthLimit = protocol2Clock.depthLimit;
