@@ -394,6 +394,8 @@ def main():
     parser.add_argument("-j", "--jobs", type=int, default=os.cpu_count() or 2)
     parser.add_argument("--classic", action="store_true",
                         help="NEW's UCI and protocol-2 sessions select the classic search first")
+    parser.add_argument("--both-classic", action="store_true",
+                        help="both engines' UCI and protocol-2 sessions select the classic search first")
     options = parser.parse_args()
     engines = {"old": os.path.abspath(options.old), "new": os.path.abspath(options.new)}
     for side, engine in engines.items():
@@ -413,7 +415,7 @@ def main():
 
         def run(side):
             where = os.path.join(work, "%s-%d" % (side, len(runs[side]) + 1), session.name)
-            if side == "new" and options.classic:
+            if options.both_classic or (side == "new" and options.classic):
                 play(engines[side], choosing_classic(session), where)
                 drop_choice(where)
             else:
