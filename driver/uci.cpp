@@ -38,6 +38,10 @@ namespace {
 // moves" and six characters a half-move) with room to spare.
 const int LINE_SIZE = 32768;
 const int MAX_WORDS = LINE_SIZE / 2;
+// The classic search's lines shown so far, which carry a later line on past
+// a table entry.
+ShownLines shownLines;
+
 // Room for one output line: an info line with a full variation, or a book list.
 const int OUTPUT_SIZE = BOOK_TEXT_SIZE + 64;
 
@@ -243,7 +247,7 @@ void printBestLine(int depth, int score, const char* bound, int64_t nodes, const
 // The same for the search's best line now, walked from the root.
 void printCurrentBestLine(const SearchWorker& w, int depth, int score, const char* bound) {
   static LegalVariation line;
-  legalBestLine(engine.game.position, go.side, w.pvTable[1], w.pvEnd[1], line);
+  lineToShow(engine.game.position, go.side, w.pvTable[1], w.foundEnd[1], w.pvEnd[1], depth, shownLines, line);
   printBestLine(depth, score, bound, w.nodeCount, line);
 }
 
@@ -675,8 +679,10 @@ void goCommand(char** words, int count, int64_t readTime) {
       printLinef("info depth 0 score cp 0 nodes %" PRId64 " time %" PRId64 " pv %s", result.nodes,
                  elapsedMilliseconds(), name);
     } else {
+      lineToShow(engine.game.position, side, result.line, result.foundLineEnd, result.lineEnd, go.lineDepth, shownLines,
+                 result.variation);
       printBestLine(go.lineDepth, go.lineScore, go.lineBound, result.nodes, result.variation);
-      ponderMove = result.ponder;
+      ponderMove = result.variation.length >= 2 ? result.variation.moves[1].move : 0;
     }
   }
   printBestMove(best, ponderMove);
@@ -884,6 +890,7 @@ void setOptionCommand(char** words, int count) {
 
 void newGameCommand() {
   startNextGameLog();
+  forgetShownLines(shownLines);
   transpositionTable.dirty = true;
   clearTranspositionTable();
   resetBoard(engine.game.position);

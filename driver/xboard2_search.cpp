@@ -53,6 +53,10 @@ Move expectedMove;  // the same reply, 0 when there is none
 // The position after the reply pondered on, the ponder search's root.
 Position ponderRoot;
 
+// The classic search's lines shown so far, which carry a later line on past
+// a table entry.
+ShownLines shownLines;
+
 inline MoveList& rootList() { return engine.search.moveLists[1]; }
 
 // The best line as far as its moves are legal one after the other from the
@@ -64,9 +68,9 @@ struct LegalLine {
   char text[PV_TEXT_SIZE];
 };
 
-void walkBestLine(const SearchWorker& w, int side, LegalLine& line) {
+void walkBestLine(const SearchWorker& w, int side, int depth, LegalLine& line) {
   static LegalVariation variation;
-  legalBestLine(*session.root, side, w.pvTable[1], w.pvEnd[1], variation);
+  lineToShow(*session.root, side, w.pvTable[1], w.foundEnd[1], w.pvEnd[1], depth, shownLines, variation);
   line.length = variation.length;
   line.endsInMate = variation.endsInMate;
   line.second = variation.length >= 2 ? variation.moves[1].move : 0;
@@ -113,7 +117,7 @@ void onRootMove(const SearchWorker&, int depth, int moveIndex, int moveCount) {
 void onNewBestLine(const SearchWorker& w, int depth) {
   if (!reportsWanted()) return;
   LegalLine line;
-  walkBestLine(w, session.side, line);
+  walkBestLine(w, session.side, depth, line);
   printSearchLine(w, depth, protocolScore(w.pvTable[1][1].score, line), line.text);
 }
 

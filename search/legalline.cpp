@@ -3,6 +3,7 @@
 #include "board/attacks.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
+#include "search/tt.h"
 #include "search/worker.h"
 
 void legalBestLine(Position& pos, int side, const ScoredMove* row, int end, LegalVariation& line) {
@@ -32,5 +33,80 @@ void legalBestLine(Position& pos, int side, const ScoredMove* row, int end, Lega
   for (int i = line.length - 1; i >= 0; i--) {
     mover = 1 - mover;
     unmakeMove(pos, i + 1, line.moves[i], mover);
+  }
+}
+
+namespace {
+
+// The key leaves out the side to move: mixed in here.
+inline uint64_t shownKey(const Position& pos, int mover) {
+  return mover ? pos.hashKey : pos.hashKey ^ 0x9E3779B97F4A7C15ULL;
+}
+
+inline int shownSlot(uint64_t key) { return (int)(key & (ShownLines::SIZE - 1)); }
+
+Move continuationOf(const Position& pos, int mover, const ShownLines& shown) {
+  Move fromTable = exactTableMove(pos, mover);
+  if (fromTable) return fromTable;
+  uint64_t key = shownKey(pos, mover);
+  int slot = shownSlot(key);
+  return shown.keys[slot] == key ? shown.moves[slot] : 0;
+}
+
+}  // namespace
+
+void forgetShownLines(ShownLines& shown) {
+  for (int i = 0; i < ShownLines::SIZE; i++) {
+    shown.keys[i] = 0;
+    shown.moves[i] = 0;
+  }
+}
+
+void lineToShow(Position& pos, int side, const ScoredMove* row, int foundEnd, int rowEnd, int depth,
+                ShownLines& shown, LegalVariation& line) {
+  bool onRow = true;
+  int wanted = depth < MAX_SEARCH_PLY - 1 ? depth : MAX_SEARCH_PLY - 1;
+  legalBestLine(pos, side, row, foundEnd, line);
+  MoveList list;
+  uint64_t seen[MAX_PLY + 1];
+  int mover = side;
+  seen[0] = shownKey(pos, mover);
+  for (int i = 0; i < line.length; i++) {
+    makeMove(pos, i + 1, line.moves[i], mover);
+    mover = 1 - mover;
+    seen[i + 1] = shownKey(pos, mover);
+  }
+  while (line.length < wanted && !line.endsInMate) {
+    int ply = line.length + 1;
+    Move next = continuationOf(pos, mover, shown);
+    // Last, the row's older entries, as long as the line still follows them.
+    if (!next && onRow && ply <= rowEnd) next = row[ply].move;
+    if (!next) break;
+    generateLegalMoves(pos, ply, mover, list);
+    const ScoredMove* found = findSameMove(list, next);
+    if (!found) break;
+    makeMove(pos, ply, *found, mover);
+    uint64_t key = shownKey(pos, 1 - mover);
+    bool repeated = false;
+    for (int i = 0; i <= line.length && !repeated; i++) repeated = seen[i] == key;
+    if (repeated) {
+      unmakeMove(pos, ply, *found, mover);
+      break;
+    }
+    onRow = onRow && ply <= rowEnd && row[ply].move == found->move;
+    line.moves[line.length++] = *found;
+    mover = 1 - mover;
+    seen[line.length] = key;
+  }
+  if (line.length > 0) {
+    generateLegalMoves(pos, line.length + 1, mover, list);
+    line.endsInMate = list.count == 0 && inCheck(pos, mover);
+  }
+  for (int i = line.length - 1; i >= 0; i--) {
+    mover = 1 - mover;
+    unmakeMove(pos, i + 1, line.moves[i], mover);
+    int slot = shownSlot(seen[i]);
+    shown.keys[slot] = seen[i];
+    shown.moves[slot] = line.moves[i].move;
   }
 }

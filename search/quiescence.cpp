@@ -9,6 +9,7 @@
 
 int32_t quiescence(SearchWorker& w, int ply, int side, int alpha, int beta) {
   if (ply > MAX_SEARCH_PLY) return beta;
+  w.foundEnd[ply] = ply - 1;
   w.nodeCount++;
   // A capture tree can be vast (a board of queens): it looks at the clock and
   // the input too, so that every search stops in time.

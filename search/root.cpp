@@ -96,6 +96,8 @@ int32_t searchRoot(SearchWorker& w, int depth, int side, int alpha, int beta) {
     if (score > alpha) {
       w.pvTable[1][1] = w.currentMoves[1];
       w.pvEnd[1] = w.pvEnd[2];
+      int childEnd = w.foundEnd[2] < w.pvEnd[2] ? w.foundEnd[2] : w.pvEnd[2];
+      w.foundEnd[1] = childEnd > 1 ? childEnd : 1;
       for (int column = 2; column <= w.pvEnd[2] && column < MAX_PLY; column++)
         w.pvTable[1][column] = w.pvTable[2][column];
       recordBestLine(w, w.searchDepth);
@@ -122,6 +124,7 @@ void readSearchResult(const SearchWorker& w, Position& root, int side, SearchRes
   result.nodes = w.nodeCount;
   for (int column = 0; column < MAX_PLY; column++) result.line[column] = w.pvTable[1][column];
   result.lineEnd = w.pvEnd[1];
+  result.foundLineEnd = w.foundEnd[1];
   legalBestLine(root, side, result.line, result.lineEnd, result.variation);
   result.ponder = result.variation.length >= 2 ? result.variation.moves[1].move : 0;
   const MoveList& list = w.moveLists[1];

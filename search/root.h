@@ -17,6 +17,7 @@ struct SearchResult {
   // to line[lineEnd], older entries beyond the line just found included.
   ScoredMove line[MAX_PLY];
   int32_t lineEnd;
+  int32_t foundLineEnd;  // the end of the part of it that this search found
   LegalVariation variation;  // the line as far as its moves are legal from the root
   Move ponder;               // the variation's second move, 0 when it has none
   // The root's moves in the search's order of the last iteration: a search

@@ -43,6 +43,7 @@ inline int menBesidesKing(SearchWorker& w, int side) {
 
 int32_t pvSearch(SearchWorker& w, int depth, int ply, int side, int alpha, int beta, bool allowNull) {
   if (ply > MAX_SEARCH_PLY) return beta;
+  w.foundEnd[ply] = ply - 1;
   w.nodeCount++;
   if (abortSearch) return beta;
   if (w.timeUp && !w.limits.infinite) return beta;

@@ -55,6 +55,8 @@ inline bool captureSearchMustStop(SearchWorker& w) {
 inline void adoptChildLine(SearchWorker& w, int ply) {
   w.pvTable[ply][ply] = w.currentMoves[ply];
   w.pvEnd[ply] = w.pvEnd[ply + 1];
+  int childEnd = w.foundEnd[ply + 1] < w.pvEnd[ply + 1] ? w.foundEnd[ply + 1] : w.pvEnd[ply + 1];
+  w.foundEnd[ply] = childEnd > ply ? childEnd : ply;
   for (int column = ply + 1; column <= w.pvEnd[ply + 1] && column < MAX_PLY; column++)
     w.pvTable[ply][column] = w.pvTable[ply + 1][column];
 }

@@ -101,6 +101,14 @@ void clearTranspositionTable() {
   transpositionTable.dirty = false;
 }
 
+Move exactTableMove(const Position& pos, int side) {
+  if (!transpositionTable.whiteEntries) return 0;
+  const HashEntry* entries = side ? transpositionTable.whiteEntries : transpositionTable.blackEntries;
+  const HashEntry& e = entries[(uint32_t)pos.hashKey & (uint32_t)transpositionTable.indexMask];
+  if (e.key != pos.hashKey || ((e.data >> 61) & 3) != BoundExact) return 0;
+  return (Move)(e.data >> 12);
+}
+
 ProbeResult probe(SearchWorker& w, int ply, int depth, int side, int& alpha, int& beta) {
   const HashEntry& e = entryFor(w, side);
   if (e.key != w.pos.hashKey) return ProbeMiss;

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 
+#include "board/board.h"
+
 struct SearchWorker;
 
 // Results of a search node, one array per side to move, since the key does
@@ -36,6 +38,8 @@ bool resizeTranspositionTable(int widthMegabytes);
 void printTranspositionTableSize(const char* prefix);
 void releaseTranspositionTable();
 void clearTranspositionTable();
+// The move of the exact result stored for pos with side to move, or 0.
+Move exactTableMove(const Position& pos, int side);
 ProbeResult probe(SearchWorker& w, int ply, int depth, int side, int& alpha, int& beta);
 bool storeLowerBound(SearchWorker& w, int ply, int depth, int side, int score);
 bool storeResult(SearchWorker& w, int ply, int depth, int side, int score, int startAlpha);

@@ -5,6 +5,7 @@
 void resetSearchProgress(SearchWorker& w) {
   for (int p = 0; p < MAX_PLY; p++) {
     w.pvEnd[p] = 0;
+    w.foundEnd[p] = 0;
     w.pickStage[p] = 0;
     for (int c = 0; c < MAX_PLY; c++) w.pvTable[p][c] = ScoredMove{};
   }

@@ -41,6 +41,10 @@ struct SearchWorker {
   // Never cleared: rows keep old entries beyond their current end.
   ScoredMove pvTable[MAX_PLY][MAX_PLY];
   int32_t pvEnd[MAX_PLY];
+  // The last column of row p that this visit of the node found (p - 1 when
+  // none): a row stops there when a table entry or a draw ended the node.
+  // Read by the front ends that show a line to an interface, never by the search.
+  int32_t foundEnd[MAX_PLY];
 
   int64_t nodeCount;          // 64 bits: a long analysis must not wrap it
   int64_t lastPollNodeCount;  // the node count at the last look at the clock and input

@@ -812,13 +812,19 @@ TEST(UciMultiPv, BadValuesAreRefusedAndTheOldOneKept) {
 // and a ponder hit), shows whole variations, all legal: the search's
 // reductions may leave an exact line of a depth a move or two short of it,
 // a cut at the table's first move (one or two moves at depth 8) not.
+// The classic search's line stops where a table entry ended its search; the
+// lines shown before carry it on.
 TEST(UciMultiPv, ASecondGoOfThePositionShowsWholeVariations) {
-  for (const char* lines : {"1", "3"}) {
-    SCOPED_TRACE(std::string("MultiPV ") + lines);
+  struct Case {
+    const char* search;
+    const char* lines;
+  } cases[] = {{"tournament", "1"}, {"tournament", "3"}, {"classic", "1"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.search) + ", MultiPV " + c.lines);
     BlackBoxDir dir;
     UciProcess engine(dir);
     const char fen[] = "r1bqkbnr/pppp1ppp/2n5/1B2p3/4P3/5N2/PPPP1PPP/RNBQK2R b KQkq - 3 3";
-    engine.send(std::string("setoption name MultiPV value ") + lines + "\nposition fen " + fen);
+    engine.send(selecting(c.search) + "setoption name MultiPV value " + c.lines + "\nposition fen " + fen);
     engine.send("go ponder depth 8");
     ASSERT_TRUE(engine.waitFor("info depth 8 ")) << engine.out();
     engine.send("ponderhit");
