@@ -92,7 +92,7 @@ int runBench(int depth, bool engineTotalLine) {
   return 0;
 }
 
-int runTournamentBench(int depth) {
+int runTournamentBench(int depth, bool engineTotalLine) {
   std::setvbuf(stdout, nullptr, _IONBF, 0);
   initBoard();
   gameLogsEnabled = false;
@@ -127,7 +127,9 @@ int runTournamentBench(int depth) {
   int64_t centiseconds = readClock() - start;
   std::printf("nodes %lld\n", totalNodes);
   std::printf("time %.2f s\n", centiseconds * 0.01);
-  std::printf("nps %lld\n", centiseconds > 0 ? totalNodes * 100 / centiseconds : 0);
+  long long nps = centiseconds > 0 ? totalNodes * 100 / centiseconds : 0;
+  std::printf("nps %lld\n", nps);
+  if (engineTotalLine) std::printf("%lld nodes %lld nps\n", totalNodes, nps);
   releaseTranspositionTable();
   return 0;
 }

@@ -6,8 +6,8 @@
 // engineTotalLine, a last line "NODES nodes NPS nps". Returns the exit status.
 int runBench(int depth, bool engineTotalLine);
 // The same positions with the tournament search, each from an empty table
-// and ordering: its own fingerprint.
-int runTournamentBench(int depth);
+// and ordering: its own fingerprint, with the same last line when asked.
+int runTournamentBench(int depth, bool engineTotalLine);
 // A depth from 1 to the deepest ply the search reaches.
 bool readBenchDepth(const char* text, int& depth);
 

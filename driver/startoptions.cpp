@@ -13,7 +13,7 @@
 
 const char USAGE_TEXT[] =
     "Usage: zerdo [-x] [-b DIR] [-l DIR | -n] [-h N]\n"
-    "       zerdo bench [DEPTH]\n"
+    "       zerdo bench [classic] [DEPTH]\n"
     "       zerdo --help\n"
     "\n"
     "Zerdo, a chess engine: it reads commands and moves on standard input and\n"
@@ -27,8 +27,11 @@ const char USAGE_TEXT[] =
     "  -x             speak xboard protocol version 2\n"
     "  -h N           a transposition table of N megabytes (1 to 2047, default 32)\n"
     "  --help         print this text and exit\n"
-    "  bench [DEPTH]  search the bench positions to DEPTH (default 8); the last\n"
+    "  bench [DEPTH]  search the bench positions to DEPTH (default 12) with the\n"
+    "                 tournament search, which UCI plays by default; the last\n"
     "                 line is the total, \"NODES nodes NPS nps\"\n"
+    "  bench classic [DEPTH]\n"
+    "                 the same with the classic search (default depth 8)\n"
     "\n"
     "Without -b and -l the book is read from, and the logs are written to, the\n"
     "working directory. See zerdo(6).\n";

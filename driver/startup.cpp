@@ -136,14 +136,18 @@ void resetEngineState() {
 }
 
 int runEngine(int argc, char** argv) {
-  // "zerdo bench [DEPTH]": the fingerprint and speed, for engine testing tools.
+  // "zerdo bench [classic] [DEPTH]": the fingerprint and speed of the search
+  // that UCI plays by default (the tournament search), or of the classic
+  // search, for engine testing tools.
   if (argc >= 2 && std::strcmp(argv[1], "bench") == 0) {
-    int depth = DEFAULT_BENCH_DEPTH;
-    if (argc > 3 || (argc == 3 && !readBenchDepth(argv[2], depth))) {
-      std::fprintf(stderr, "usage: zerdo bench [DEPTH], DEPTH from 1 to 58\n");
+    bool classic = argc >= 3 && std::strcmp(argv[2], "classic") == 0;
+    int first = classic ? 3 : 2;
+    int depth = classic ? DEFAULT_BENCH_DEPTH : DEFAULT_TOURNAMENT_BENCH_DEPTH;
+    if (argc > first + 1 || (argc == first + 1 && !readBenchDepth(argv[first], depth))) {
+      std::fprintf(stderr, "usage: zerdo bench [classic] [DEPTH], DEPTH from 1 to 58\n");
       return 2;
     }
-    return runBench(depth, true);
+    return classic ? runBench(depth, true) : runTournamentBench(depth, true);
   }
   StartOptions start = applyStartOptions(argc, argv);
   bool protocol2 = start.protocol2;

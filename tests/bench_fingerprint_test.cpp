@@ -37,4 +37,34 @@ TEST(BenchFingerprint, DepthEightNodeTotal) {
   EXPECT_EQ(lines.back(), "nodes 94362320");
 }
 
+// "zerdo bench", as engine testing tools run it, follows the search UCI plays
+// by default: the tournament search's total, pinned here at its default
+// depth (12). "zerdo bench classic" is the classic fingerprint; a bad depth
+// or word is refused.
+TEST(BenchFingerprint, TheEngineBenchFollowsTheDefaultSearch) {
+  BlackBoxOptions options;
+  options.timeoutSeconds = 600;
+  struct Case {
+    std::vector<std::string> args;
+    std::string lastLineStart;
+  } cases[] = {
+      {{"bench"}, "1665025 nodes "},
+      {{"bench", "classic", "6"}, "6686058 nodes "},
+  };
+  for (const Case& c : cases) {
+    BlackBoxResult r = runInFreshDir(ZERDO_BINARY, c.args, "", {}, options);
+    ASSERT_TRUE(r.exitedWith(0)) << r.describe();
+    std::vector<std::string> lines = splitLines(r.out);
+    ASSERT_FALSE(lines.empty()) << r.describe();
+    EXPECT_EQ(lines.back().rfind(c.lastLineStart, 0), 0u) << lines.back();
+    EXPECT_EQ(lines.back().substr(lines.back().size() - 4), " nps") << lines.back();
+  }
+  for (std::vector<std::string> args : std::vector<std::vector<std::string>>{
+           {"bench", "0"}, {"bench", "classic", "59"}, {"bench", "x"}, {"bench", "6", "classic"}}) {
+    BlackBoxResult r = runInFreshDir(ZERDO_BINARY, args, "", {}, options);
+    EXPECT_TRUE(r.exitedWith(2)) << r.describe();
+    EXPECT_EQ(r.err, "usage: zerdo bench [classic] [DEPTH], DEPTH from 1 to 58\n");
+  }
+}
+
 }  // namespace

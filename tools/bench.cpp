@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "usage: zerdo-bench --tournament [DEPTH], DEPTH from 1 to 58\n");
       return 2;
     }
-    return runTournamentBench(depth);
+    return runTournamentBench(depth, false);
   }
   int depth = DEFAULT_BENCH_DEPTH;
   if (argc > 2) {
