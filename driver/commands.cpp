@@ -207,7 +207,7 @@ void protoverCommand(const CommandArguments& a) {
 
 void forceCommand(const CommandArguments&) { engine.game.forceMode = true; }
 
-void createBookCommand(const CommandArguments& a) { createBook(a.words[0]); }
+void createBookCommand(const CommandArguments& a) { createBook(engine.book, a.words[0]); }
 
 void removeCommand(const CommandArguments&) {
   if (engine.game.position.gamePly < 2) return;

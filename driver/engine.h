@@ -4,6 +4,7 @@
 #include "board/board.h"
 #include "book/book.h"
 #include "search/root.h"
+#include "search/tt.h"
 #include "search/worker.h"
 
 // The game: its position, whose move it is and the modes it is played in.
@@ -17,11 +18,14 @@ struct Game {
   bool editPlacesWhite = false;
 };
 
-// The engine the start-up owns and the front ends call: the game, the search
-// (which works on a copy of the game's position), the book's latest choice.
+// The engine the start-up owns and the front ends call: the game, the
+// classic search (which works on a copy of the game's position) and its
+// table, the opening book and its latest choice.
 struct Engine {
   Game game;
   SearchWorker search;
+  TranspositionTable table;
+  OpeningBook book;
   BookChoice bookChoice;
 };
 

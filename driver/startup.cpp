@@ -37,14 +37,14 @@ const int DEFAULT_TABLE_WIDTH = 32;
 // the book, and the initial position.
 void loadTablesKeysAndBook() {
   buildBoardTables();
-  KeyFileResult keys = loadHashKeys();
+  KeyFileResult keys = loadHashKeys(engine.book);
   if (keys == KeyFileTooShort) {
     // The book the keys belong to cannot be read: the start-up ends here.
     std::fprintf(stderr, "Key file bookc.bin is too short.\n");
     std::exit(1);
   }
   if (keys == NoKeyFile) generateKeys();
-  loadBook();
+  loadBook(engine.book);
   resetBoard(engine.game.position);
   computeDerivedState(engine.game.position);
   startNewPosition();
@@ -110,7 +110,7 @@ void runTokenLoop() {
     } else if (!engine.game.analyzeMode) {
       announceMove(replyText);
     }
-    clearTranspositionTable();
+    clearTranspositionTable(engine.table);
     if (std::strcmp(token, "quit") == 0) break;
   }
 }
@@ -126,10 +126,10 @@ void resetEngineState() {
   resetBoard(engine.game.position);
   computeDerivedState(engine.game.position);
   startNewPosition();
-  randPercent = 0;
+  engine.book.randPercent = 0;
   std::srand(1);  // the sequence of a process just started
-  transpositionTable.dirty = true;
-  clearTranspositionTable();
+  engine.table.dirty = true;
+  clearTranspositionTable(engine.table);
   newTournamentGame();
   gameLogCounter = 0;
   startNewGameLog(gameLog);
@@ -168,11 +168,11 @@ int runEngine(int argc, char** argv) {
     if (i + 1 >= argc) refuseTableWidth();
     long width = std::strtol(argv[i + 1], nullptr, 10);  // its leading decimal number
     if (width < 1 || width > MAX_TABLE_WIDTH) refuseTableWidth();
-    if (!createTranspositionTable((int)width)) refuseTableWidth();
-    clearTranspositionTable();
+    if (!createTranspositionTable(engine.table, (int)width)) refuseTableWidth();
+    clearTranspositionTable(engine.table);
     tableCreated = true;
   }
-  if (!tableCreated && !createTranspositionTable(DEFAULT_TABLE_WIDTH)) refuseTableWidth();
+  if (!tableCreated && !createTranspositionTable(engine.table, DEFAULT_TABLE_WIDTH)) refuseTableWidth();
 
   if (protocol2) {
     char notice[GUI_NOTICE_SIZE];
@@ -182,6 +182,6 @@ int runEngine(int argc, char** argv) {
   } else {
     runTokenLoop();
   }
-  releaseTranspositionTable();
+  releaseTranspositionTable(engine.table);
   return 0;
 }

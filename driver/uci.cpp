@@ -188,12 +188,12 @@ const ScoredMove* findMove(const MoveList& list, const char* text, int side) {
 // ---------------------------------------------------------------- info lines
 
 int hashFull() {
-  if (!transpositionTable.whiteEntries || transpositionTable.entryCount <= 0) return 0;
-  int sample = transpositionTable.entryCount < 500 ? transpositionTable.entryCount : 500;
+  if (!engine.table.whiteEntries || engine.table.entryCount <= 0) return 0;
+  int sample = engine.table.entryCount < 500 ? engine.table.entryCount : 500;
   int used = 0;
   for (int i = 0; i < sample; i++) {
-    used += transpositionTable.whiteEntries[i].key != 0 || transpositionTable.whiteEntries[i].data != 0;
-    used += transpositionTable.blackEntries[i].key != 0 || transpositionTable.blackEntries[i].data != 0;
+    used += engine.table.whiteEntries[i].key != 0 || engine.table.whiteEntries[i].data != 0;
+    used += engine.table.blackEntries[i].key != 0 || engine.table.blackEntries[i].data != 0;
   }
   return used * 1000 / (2 * sample);
 }
@@ -479,7 +479,7 @@ void onTournamentRootMove(const TournamentSearch&, int, int, int) {}
 bool playTournamentBookMove(int side, const MoveList& legal) {
   static MoveList candidates;
   candidates = legal;
-  if (!chooseBookMove(engine.game.position, side, candidates, engine.bookChoice)) return false;
+  if (!chooseBookMove(engine.book, engine.game.position, side, candidates, engine.bookChoice)) return false;
   printBookLines(engine.bookChoice.move.move);
   waitForStopOrPonderHit();
   printBestMove(engine.bookChoice.move.move, 0);
@@ -841,8 +841,8 @@ void setOptionCommand(char** words, int count) {
     else if (!setTournamentThreads(number))
       printInfoString("Threads: no room for %d threads, %d stay", number, tournamentThreads());
   } else if (equalsIgnoringCase(name, "Clear Hash")) {
-    transpositionTable.dirty = true;
-    clearTranspositionTable();
+    engine.table.dirty = true;
+    clearTranspositionTable(engine.table);
     newTournamentGame();
   } else if (equalsIgnoringCase(name, "OwnBook")) {
     if (readCheckValue(value, check)) options.ownBook = check;
@@ -884,8 +884,8 @@ void setOptionCommand(char** words, int count) {
 
 void newGameCommand() {
   startNextGameLog();
-  transpositionTable.dirty = true;
-  clearTranspositionTable();
+  engine.table.dirty = true;
+  clearTranspositionTable(engine.table);
   resetBoard(engine.game.position);
   computeDerivedState(engine.game.position);
   startNewPosition();

@@ -430,7 +430,7 @@ void book(const char*) {
   int64_t sum = 0;
   for (int i = 0; i < moves.count; i++) {
     makeMove(engine.game.position, 1, moves.moves[i], engine.game.sideToMove);
-    int32_t weight = bookLoaded ? bookWeight(engine.game.position.hashKey, engine.game.sideToMove) : 0;
+    int32_t weight = engine.book.loaded ? bookWeight(engine.book, engine.game.position.hashKey, engine.game.sideToMove) : 0;
     unmakeMove(engine.game.position, 1, moves.moves[i], engine.game.sideToMove);
     moves.moves[i].score = weight > 0 ? weight : 0;
     sum += moves.moves[i].score;
@@ -463,7 +463,7 @@ void exitAnalysis(const char*) { state.analysing = false; }
 // The classic table's lines for the selected table: its positions, size and mask.
 void printSelectedTableSize(SearchChoice selected) {
   if (selected == SearchClassic) {
-    printTranspositionTableSize("# ");
+    printTranspositionTableSize(engine.table, "# ");
     return;
   }
   int64_t entries = (int64_t)selectedTableMegabytes(selected) * 1048576 / 32;  // of 16 bytes, for each side
@@ -720,13 +720,13 @@ Protocol2Services searchServices() {
 
 // The book would answer in pos at once: a search there is not needed.
 bool bookAnswers(Position& pos, int side) {
-  if (!bookLoaded || pos.bookMissCount > 2) return false;
+  if (!engine.book.loaded || pos.bookMissCount > 2) return false;
   static MoveList moves;
   generateLegalMoves(pos, 1, side, moves);
   bool found = false;
   for (int i = 0; i < moves.count && !found; i++) {
     makeMove(pos, 1, moves.moves[i], side);
-    found = bookWeight(pos.hashKey, side) > 0;
+    found = bookWeight(engine.book, pos.hashKey, side) > 0;
     unmakeMove(pos, 1, moves.moves[i], side);
   }
   return found;

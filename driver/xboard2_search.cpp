@@ -282,7 +282,7 @@ void startSession(int side, Protocol2SearchKind kind, int64_t startTime, const P
   engine.search.hooks = SearchHooks{onRootMove, onNewBestLine, onFailedWindow, onFailedWindow,
                                     onQuietEvent, onPollInput, onInterrupted, onQuietEvent};
   // No search reuses entries of an earlier position's search.
-  clearTranspositionTable();
+  clearTranspositionTable(engine.table);
 }
 
 // The best move must be a legal move of this position: a search stopped
@@ -369,7 +369,7 @@ void runTournament(int side, int64_t startTime, bool useBook, ScoredMove& best) 
   static MoveList legal;
   // While pondering the game's position is the opponent's to move: its moves come after a hit.
   if (!pondering) generateLegalMoves(engine.game.position, 1, side, legal);
-  if (useBook && chooseBookMove(engine.game.position, side, legal, engine.bookChoice)) {
+  if (useBook && chooseBookMove(engine.book, engine.game.position, side, legal, engine.bookChoice)) {
     best = engine.bookChoice.move;
     return;
   }
@@ -443,6 +443,7 @@ Protocol2SearchEnd ponderExpectedReply(const Position& afterReply, int side, con
     if (cap > 0 && (limits.depthLimit == 0 || limits.depthLimit > cap)) limits.depthLimit = cap;
     static SearchResult result;
     engine.search.pos = ponderRoot;
+    engine.search.table = &engine.table;
     result = think(engine.search, side);
     if (session.stop == NotStopped) waitForPonderEnd();
     if (session.kind == SearchingMove && session.stop != StoppedByLine) {

@@ -218,8 +218,8 @@ class InterruptedSearchTest : public ::testing::Test {
     ensureEngineReady();
     ensureTranspositionTable();
     resetEngineState();
-    savedBook = bookLoaded;
-    bookLoaded = false;
+    savedBook = engine.book.loaded;
+    engine.book.loaded = false;
     classicContinue = worker.hooks.continueAfterInterruption;
     worker.hooks.continueAfterInterruption = recordContinue;
     worker.hooks.rootMoveStarted = recordRootMove;
@@ -232,7 +232,7 @@ class InterruptedSearchTest : public ::testing::Test {
     searchEvents.clear();
   }
   void TearDown() override {
-    bookLoaded = savedBook;
+    engine.book.loaded = savedBook;
     resetEngineState();
     inputUseText(nullptr, 0);
   }

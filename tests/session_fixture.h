@@ -16,9 +16,9 @@
 // A transposition table of width 1 for the searches of a test, created once
 // (its size lines are not printed).
 inline void ensureTranspositionTable() {
-  if (transpositionTable.whiteEntries) return;
+  if (engine.table.whiteEntries) return;
   StreamCapture quiet(1);
-  ASSERT_TRUE(createTranspositionTable(1));
+  ASSERT_TRUE(createTranspositionTable(engine.table, 1));
 }
 
 class InProcessSession : public ::testing::Test {

@@ -21,6 +21,7 @@ inline void ensureEngineReady() {
   static bool ready = false;
   if (!ready) {
     initBoard();
+    engine.search.table = &engine.table;
     resetBoard(board);
     computeDerivedState(board);
     ready = true;

@@ -99,16 +99,16 @@ TEST_F(TimeTest, LevelFortyInFiveMinutesGivesThinkAThousandCentisecondsAtPly20) 
   }
   ASSERT_EQ(board.gamePly, 20);
   ensureTranspositionTable();
-  clearTranspositionTable();
-  bool savedBook = bookLoaded;
-  bookLoaded = false;
+  clearTranspositionTable(engine.table);
+  bool savedBook = engine.book.loaded;
+  engine.book.loaded = false;
   engine.game.position = board;  // the game the allotment is computed for
   setClassicSearchLimits();
   worker.limits.depthLimit = 1;
   useSilentSearchHooks(worker.hooks);
   think(worker, side);
-  bookLoaded = savedBook;
-  clearTranspositionTable();
+  engine.book.loaded = savedBook;
+  clearTranspositionTable(engine.table);
   EXPECT_EQ(worker.allottedTime, 1000);
 }
 
