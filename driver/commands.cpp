@@ -109,8 +109,8 @@ void newCommand(const CommandArguments&) {
   engine.game.sideToMove = 1;
   engine.game.engineToMove = false;
   engine.game.forceMode = false;
-  ownTime = START_CLOCK_CENTISECONDS;
-  opponentTime = START_CLOCK_CENTISECONDS;
+  engine.game.clock.ownTime = START_CLOCK_CENTISECONDS;
+  engine.game.clock.opponentTime = START_CLOCK_CENTISECONDS;
 }
 
 void editStartCommand(const CommandArguments&) {
@@ -169,13 +169,14 @@ void blackCommand(const CommandArguments&) {
 }
 
 void levelCommand(const CommandArguments& a) {
-  movesPerControl = leadingNumber(a.words[0]);
+  GameClock& clock = engine.game.clock;
+  clock.movesPerControl = leadingNumber(a.words[0]);
   // A control of 0 moves (or a nonsensical negative one) means the default.
-  if (movesPerControl <= 0) movesPerControl = DEFAULT_MOVES_PER_CONTROL;
+  if (clock.movesPerControl <= 0) clock.movesPerControl = DEFAULT_MOVES_PER_CONTROL;
   long long base = (long long)leadingNumber(a.words[1]) * 6000;
   if (base > INT_MAX) base = INT_MAX;
   if (base < INT_MIN) base = INT_MIN;
-  ownTime = (int)base;
+  clock.ownTime = (int)base;
 }
 
 void postCommand(const CommandArguments&) { postThinking = true; }
@@ -183,13 +184,13 @@ void noPostCommand(const CommandArguments&) { postThinking = false; }
 void ponderCommand(const CommandArguments&) { std::printf("(no pondering)\n"); }
 
 void timeCommand(const CommandArguments& a) {
-  if (a.haveNumber[0]) ownTime = a.numbers[0];
-  logLine(gameLog, "time = %d", ownTime);
+  if (a.haveNumber[0]) engine.game.clock.ownTime = a.numbers[0];
+  logLine(gameLog, "time = %d", engine.game.clock.ownTime);
 }
 
 void otimCommand(const CommandArguments& a) {
-  if (a.haveNumber[0]) opponentTime = a.numbers[0];
-  logLine(gameLog, "otime = %d", opponentTime);
+  if (a.haveNumber[0]) engine.game.clock.opponentTime = a.numbers[0];
+  logLine(gameLog, "otime = %d", engine.game.clock.opponentTime);
 }
 
 void nameCommand(const CommandArguments& a) { logLine(gameLog, "name = %s", a.words[0]); }

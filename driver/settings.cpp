@@ -1,13 +1,8 @@
 #include "driver/settings.h"
 
-#include "search/timeman.h"
-
 bool xboardMode;
 int whisperEnabled;
 bool postThinking;
-int ownTime;
-int opponentTime;
-int movesPerControl;
 int myRating;
 int opponentRating;
 
@@ -15,9 +10,6 @@ void resetDriverSettings() {
   xboardMode = false;
   whisperEnabled = 1;
   postThinking = true;
-  ownTime = START_CLOCK_CENTISECONDS;
-  opponentTime = START_CLOCK_CENTISECONDS;
-  movesPerControl = DEFAULT_MOVES_PER_CONTROL;
   myRating = 0;
   opponentRating = 0;
 }

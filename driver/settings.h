@@ -5,9 +5,6 @@
 extern bool xboardMode;
 extern int whisperEnabled;
 extern bool postThinking;
-extern int ownTime;           // centiseconds
-extern int opponentTime;      // centiseconds
-extern int movesPerControl;
 extern int myRating;
 extern int opponentRating;
 

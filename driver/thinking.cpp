@@ -119,6 +119,8 @@ void useClassicThinkingHooks() {
 
 void setClassicSearchLimits() {
   resetSearchLimits(engine.search.limits);
-  engine.search.limits.allottedTime = computeAllotment(engine.game.position.gamePly, ownTime, movesPerControl);
+  const GameClock& clock = engine.game.clock;
+  engine.search.limits.allottedTime =
+      computeAllotment(engine.game.position.gamePly, clock.ownTime, clock.movesPerControl);
   engine.search.limits.infinite = engine.game.analyzeMode;
 }

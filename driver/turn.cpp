@@ -81,7 +81,7 @@ int reportEngineMove(bool fromBook, const SearchResult& result) {
   }
   elapsed = elapsedSinceSearchStart();
   int whole = elapsed / 100;
-  ownTime -= whole * 100;
+  engine.game.clock.ownTime -= whole * 100;
   long long nps = result.nodes / (whole > 1 ? whole : 1);
   std::printf("\n\nd: %d s: %7.2f nps: %lld c: %s\n", result.depth, score * 0.01, nps, pv);
   logLine(gameLog, "d: %d s: %3.2f nps: %lld c: %s\n", result.depth, score * 0.01, nps, pv);

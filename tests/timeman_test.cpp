@@ -78,8 +78,8 @@ TEST_F(TimeTest, LevelFortyInFiveMinutesGivesThinkAThousandCentisecondsAtPly20) 
   inputUseText(arguments, sizeof arguments - 1);
   char reply[TEXT_SIZE] = "";
   EXPECT_TRUE(interpretCommand("level", reply));
-  EXPECT_EQ(ownTime, 30000);
-  EXPECT_EQ(movesPerControl, 40);
+  EXPECT_EQ(engine.game.clock.ownTime, 30000);
+  EXPECT_EQ(engine.game.clock.movesPerControl, 40);
 
   // Ten moves of each side, then a one-iteration search.
   setInitialPosition();
