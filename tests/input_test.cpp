@@ -10,8 +10,8 @@
 
 #include "board/board.h"
 #include "book/book.h"
-#include "driver/input.h"
-#include "driver/settings.h"
+#include "engine/input.h"
+#include "engine/settings.h"
 #include "scratch_dir.h"
 #include "search/limits.h"
 #include "search/worker.h"

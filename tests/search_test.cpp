@@ -13,7 +13,7 @@
 #include "board/movegen.h"
 #include "board/rules.h"
 #include "book/book.h"
-#include "driver/settings.h"
+#include "engine/settings.h"
 #include "eval/evaluate.h"
 #include "notation/fen.h"
 #include "notation/output.h"

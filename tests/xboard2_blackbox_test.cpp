@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "board/makemove.h"
-#include "driver/turn.h"
+#include "console/turn.h"
 #include "driver_blackbox_helpers.h"
 #include "notation/parse.h"
 #include "test_support.h"

@@ -28,14 +28,14 @@
 
 #include "board/board.h"
 #include "book/book.h"
-#include "driver/engine.h"
-#include "driver/startup.h"
-#include "driver/input.h"
-#include "driver/settings.h"
-#include "driver/xboard2.h"
+#include "engine/engine.h"
+#include "engine/input.h"
+#include "engine/settings.h"
 #include "log/gamelog.h"
 #include "search/root.h"
 #include "search/tt.h"
+#include "startup/startup.h"
+#include "xboard2/xboard2.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "driver/guifiles.h"
+#include "engine/guifiles.h"
 
 #include <sys/stat.h>
 
@@ -8,8 +8,8 @@
 #include <cstring>
 
 #include "book/book.h"
-#include "driver/engine.h"
-#include "driver/tournament.h"
+#include "engine/engine.h"
+#include "engine/tournament.h"
 #include "log/gamelog.h"
 #include "search/tt.h"
 

@@ -1,4 +1,4 @@
-#include "driver/xboard2_search.h"
+#include "xboard2/xboard2_search.h"
 
 #include <cstdio>
 #include <cstring>
@@ -8,18 +8,18 @@
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "book/book.h"
-#include "driver/engine.h"
-#include "driver/input.h"
-#include "driver/tournament.h"
-#include "search/tournament_threads.h"
+#include "engine/engine.h"
+#include "engine/input.h"
+#include "engine/tournament.h"
 #include "log/gamelog.h"
 #include "notation/output.h"
 #include "notation/variation.h"
 #include "search/limits.h"
-#include "search/worker.h"
 #include "search/root.h"
 #include "search/timeman.h"
+#include "search/tournament_threads.h"
 #include "search/tt.h"
+#include "search/worker.h"
 
 Protocol2Clock protocol2Clock = {0, 0, 0, 0, START_CLOCK_CENTISECONDS, START_CLOCK_CENTISECONDS};
 int protocol2SearchChoice = SearchTournament;

@@ -1,4 +1,4 @@
-#include "driver/settings.h"
+#include "engine/settings.h"
 
 bool xboardMode;
 int whisperEnabled;
@@ -6,7 +6,7 @@ bool postThinking;
 int myRating;
 int opponentRating;
 
-void resetDriverSettings() {
+void resetConsoleSettings() {
   xboardMode = false;
   whisperEnabled = 1;
   postThinking = true;
@@ -17,6 +17,6 @@ void resetDriverSettings() {
 namespace {
 // The settings hold their start-up values before main runs.
 struct StartUpSettings {
-  StartUpSettings() { resetDriverSettings(); }
+  StartUpSettings() { resetConsoleSettings(); }
 } startUpSettings;
 }  // namespace

@@ -1,6 +1,6 @@
-#include "driver/tournament.h"
+#include "engine/tournament.h"
 
-#include "driver/engine.h"
+#include "engine/engine.h"
 #include "search/tournament_threads.h"
 #include "search/tt.h"
 

@@ -3,31 +3,10 @@
 
 #include "board/board.h"
 #include "book/book.h"
+#include "engine/game.h"
 #include "search/root.h"
-#include "search/timeman.h"
 #include "search/tt.h"
 #include "search/worker.h"
-
-// The game's clocks as the console and the xboard dialect keep them: what
-// "time", "otim" and "level" set, and what the engine's turn uses up.
-struct GameClock {
-  int ownTime = START_CLOCK_CENTISECONDS;       // centiseconds
-  int opponentTime = START_CLOCK_CENTISECONDS;  // centiseconds
-  int movesPerControl = DEFAULT_MOVES_PER_CONTROL;
-};
-
-// The game: its position, whose move it is, its clocks and the modes it is
-// played in.
-struct Game {
-  Position position;
-  GameClock clock;
-  int sideToMove = 1;         // 1 White, 0 Black
-  bool engineToMove = false;  // the engine plays the side to move
-  bool forceMode = false;     // the engine plays neither side
-  bool analyzeMode = false;   // the engine searches and plays nothing
-  bool editMode = false;      // a position is being set up by hand
-  bool editPlacesWhite = false;
-};
 
 // The engine the start-up owns and the front ends call: the game, the
 // classic search (which works on a copy of the game's position) and its

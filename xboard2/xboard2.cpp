@@ -1,4 +1,4 @@
-#include "driver/xboard2.h"
+#include "xboard2/xboard2.h"
 
 #include <cerrno>
 #include <climits>
@@ -12,22 +12,21 @@
 #include "board/movegen.h"
 #include "board/rules.h"
 #include "book/book.h"
-#include "driver/commands.h"
-#include "driver/engine.h"
-#include "driver/input.h"
-#include "driver/settings.h"
-#include "driver/turn.h"
-#include "driver/tournament.h"
-#include "search/tournament_threads.h"
-#include "driver/xboard2_search.h"
+#include "engine/engine.h"
+#include "engine/game.h"
+#include "engine/input.h"
+#include "engine/settings.h"
+#include "engine/tournament.h"
 #include "log/gamelog.h"
 #include "notation/fen.h"
 #include "notation/output.h"
 #include "notation/parse.h"
 #include "notation/variation.h"
 #include "search/timeman.h"
-#include "search/worker.h"
+#include "search/tournament_threads.h"
 #include "search/tt.h"
+#include "search/worker.h"
+#include "xboard2/xboard2_search.h"
 
 Protocol2Caps protocol2Caps = {0, 0, 0};
 
@@ -609,7 +608,7 @@ const Protocol2Command* findCommand(const char* word) {
 
 void editLine(const char* line) {
   char reply[TEXT_SIZE];
-  editCommand(line, reply);  // "." ends the driver's edit mode
+  editCommand(line, reply);  // "." ends the game's edit mode
   if (!engine.game.editMode) {
     state.positionRefused = false;
     state.hintPly = -1;

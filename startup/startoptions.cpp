@@ -1,4 +1,4 @@
-#include "driver/startoptions.h"
+#include "startup/startoptions.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "book/book.h"
-#include "driver/engine.h"
+#include "engine/engine.h"
 #include "log/gamelog.h"
 
 const char USAGE_TEXT[] =

@@ -1,4 +1,4 @@
-#include "driver/startup.h"
+#include "startup/startup.h"
 
 #include <csignal>
 #include <cstdio>
@@ -8,21 +8,21 @@
 #include "board/board.h"
 #include "board/zobrist.h"
 #include "book/book.h"
-#include "driver/bench.h"
-#include "driver/engine.h"
-#include "driver/guifiles.h"
-#include "driver/input.h"
-#include "driver/settings.h"
-#include "driver/startoptions.h"
-#include "driver/thinking.h"
-#include "driver/tournament.h"
-#include "driver/turn.h"
-#include "driver/uci.h"
-#include "driver/xboard2.h"
+#include "console/thinking.h"
+#include "console/turn.h"
+#include "engine/engine.h"
+#include "engine/guifiles.h"
+#include "engine/input.h"
+#include "engine/settings.h"
+#include "engine/tournament.h"
 #include "log/gamelog.h"
 #include "search/limits.h"
-#include "search/worker.h"
 #include "search/tt.h"
+#include "search/worker.h"
+#include "startup/bench.h"
+#include "startup/startoptions.h"
+#include "uci/uci.h"
+#include "xboard2/xboard2.h"
 
 namespace {
 
@@ -101,6 +101,8 @@ void runTokenLoop() {
     // sub-command keeps its old meaning).
     if (!engine.game.editMode && std::strcmp(token, "uci") == 0) {
       runUciSession();
+      // The console's reports again, for an in-process caller.
+      useClassicThinkingHooks();
       break;
     }
     bool moved = handleToken(token, replyText);
@@ -116,7 +118,7 @@ void runTokenLoop() {
 }
 
 void resetEngineState() {
-  resetDriverSettings();
+  resetConsoleSettings();
   engine.game = Game{};
   resetSearchProgress(engine.search);
   resetSearchLimits(engine.search.limits);

@@ -1,4 +1,4 @@
-#include "driver/uci.h"
+#include "uci/uci.h"
 
 #include <cerrno>
 #include <cstdarg>
@@ -12,25 +12,24 @@
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "book/book.h"
-#include "driver/engine.h"
-#include "driver/guifiles.h"
-#include "driver/input.h"
-#include "driver/settings.h"
-#include "driver/strength.h"
-#include "driver/tournament.h"
-#include "search/tournament_threads.h"
-#include "driver/thinking.h"
-#include "driver/turn.h"
+#include "engine/engine.h"
+#include "engine/game.h"
+#include "engine/guifiles.h"
+#include "engine/input.h"
+#include "engine/settings.h"
+#include "engine/strength.h"
+#include "engine/tournament.h"
 #include "log/gamelog.h"
 #include "notation/fen.h"
 #include "notation/output.h"
 #include "notation/parse.h"
 #include "notation/variation.h"
 #include "search/limits.h"
-#include "search/worker.h"
 #include "search/root.h"
 #include "search/timeman.h"
+#include "search/tournament_threads.h"
 #include "search/tt.h"
+#include "search/worker.h"
 
 namespace {
 
@@ -965,5 +964,4 @@ void runUciSession() {
   restoreGameLogFolder();
   endTournamentThreads();
   sizeEngineTables(SearchClassic, classicMegabytesAtStart, false);
-  useClassicThinkingHooks();
 }

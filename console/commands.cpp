@@ -1,4 +1,4 @@
-#include "driver/commands.h"
+#include "console/commands.h"
 
 #include <cerrno>
 #include <climits>
@@ -8,10 +8,11 @@
 
 #include "board/board.h"
 #include "book/book.h"
-#include "driver/engine.h"
-#include "driver/input.h"
-#include "driver/settings.h"
-#include "driver/turn.h"
+#include "console/turn.h"
+#include "engine/engine.h"
+#include "engine/game.h"
+#include "engine/input.h"
+#include "engine/settings.h"
 #include "eval/evaluate.h"
 #include "log/gamelog.h"
 #include "notation/output.h"
@@ -274,31 +275,4 @@ bool interpretCommand(const char* token, char* replyText) {
   if (row->readArguments) row->readArguments(arguments);
   row->handle(arguments);
   return !row->engineMoves;
-}
-
-void editCommand(const char* token, char* replyText) {
-  replyText[0] = '\0';
-  if (!std::strcmp(token, "c")) {
-    engine.game.editPlacesWhite = !engine.game.editPlacesWhite;
-  } else if (!std::strcmp(token, "#")) {
-    clearBoard(engine.game.position);
-    startNewPosition();
-  } else if (!std::strcmp(token, ".")) {
-    engine.game.editMode = false;
-    // Everything but the men is rebuilt, whether or not "#" came first.
-    setUpFromSquares(engine.game.position, engine.game.position.squares);
-    startNewPosition();
-  } else if (std::strlen(token) >= 3) {
-    int file = token[1] - 'a', rank = token[2] - '0';
-    if (file < 0 || file > 7 || rank < 1 || rank > 8) return;
-    int square = squareOf(file, rank);
-    static const char letters[] = "PNBRQK";
-    const char* found = token[0] ? std::strchr(letters, token[0]) : nullptr;
-    if (found) {
-      int type = (int)(found - letters) + 1;
-      engine.game.position.squares[square] = (int8_t)(engine.game.editPlacesWhite ? type : -type);
-    } else if (token[0] == 'x') {
-      engine.game.position.squares[square] = 0;
-    }
-  }
 }

@@ -1,20 +1,20 @@
-#include "driver/bench.h"
+#include "startup/bench.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "board/board.h"
-#include "driver/engine.h"
-#include "driver/tournament.h"
+#include "engine/engine.h"
+#include "engine/tournament.h"
 #include "log/gamelog.h"
 #include "notation/output.h"
 #include "notation/position.h"
 #include "search/limits.h"
-#include "search/worker.h"
 #include "search/root.h"
 #include "search/timeman.h"
 #include "search/tt.h"
+#include "search/worker.h"
 
 namespace {
 
