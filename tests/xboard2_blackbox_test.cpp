@@ -487,6 +487,41 @@ TEST(Protocol2, CommandsDuringASearchLeaveItAsItWas) {
   }
 }
 
+// "nopost" alongside a search keeps the rest of its lines back and changes
+// nothing else: the lines shown before it are the first of the same search
+// without it, and the move is the same.
+TEST(Protocol2, NopostDuringASearchOnlyKeepsItsLinesBack) {
+  const char* const options[] = {"option Search=classic\nsd 7\n", "sd 16\n"};
+  for (const char* option : options) {
+    SCOPED_TRACE(option);
+    BlackBoxDir dir;
+    const std::string start = std::string("xboard\n") + option + "force\nusermove e2e4\noption Book=0\ngo\n";
+    BlackBoxResult alone = runZerdoIn(dir, start, kArgs);
+    BlackBoxResult joined = runZerdoIn(dir, start + "nopost\nping 3\n", kArgs);
+    ASSERT_TRUE(alone.exitedWith(0)) << alone.describe();
+    ASSERT_TRUE(joined.exitedWith(0)) << joined.describe();
+    std::vector<ThinkingLine> expected = thinkingLines(replies(alone));
+    std::vector<ThinkingLine> got = thinkingLines(replies(joined));
+    ASSERT_GE(expected.size(), 5u) << alone.out;
+    ASSERT_LT(got.size(), expected.size()) << joined.out;
+    for (size_t i = 0; i < got.size(); i++) {
+      EXPECT_EQ(got[i].depth, expected[i].depth) << i;
+      EXPECT_EQ(got[i].score, expected[i].score) << i;
+      EXPECT_EQ(got[i].nodes, expected[i].nodes) << i;
+      EXPECT_EQ(got[i].pv, expected[i].pv) << i;
+    }
+    std::string move, answers;
+    for (const std::string& line : splitLines(replies(alone)))
+      if (matches(line, "move %m")) move = line;
+    ASSERT_FALSE(move.empty()) << alone.out;
+    for (const std::string& line : splitLines(replies(joined))) {
+      ThinkingLine t;
+      if (!parseThinking(line, t)) answers += line + "\n";
+    }
+    EXPECT_EQ(answers, move + "\npong 3\n") << joined.out;
+  }
+}
+
 // Without -x every answer stays that of the old dialect: protover answers nothing.
 TEST(Protocol2, WithoutTheOptionProtoverSendsNoFeatures) {
   BlackBoxResult r = runZerdo("xboard\nprotover 2\nping 1\nquit\n");
