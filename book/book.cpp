@@ -11,14 +11,6 @@
 #include "log/gamelog.h"
 #include "notation/output.h"
 
-BookPosition* bookTable = nullptr;
-int32_t bookSize = 0;
-int32_t bookMask = 0;
-bool bookLoaded = false;
-int32_t randPercent = 0;
-char bookFileName[BOOK_PATH_SIZE] = "book.bin";
-char keyFileName[BOOK_PATH_SIZE] = "bookc.bin";
-
 namespace {
 
 uint64_t readLittleEndian(const unsigned char* bytes, int width) {
@@ -36,11 +28,11 @@ bool folderPath(char* path, const char* folder, const char* name) {
 
 }  // namespace
 
-bool setBookFolder(const char* folder) {
-  char book[BOOK_PATH_SIZE], keys[BOOK_PATH_SIZE];
-  if (!folderPath(book, folder, "book.bin") || !folderPath(keys, folder, "bookc.bin")) return false;
-  std::memcpy(bookFileName, book, sizeof book);
-  std::memcpy(keyFileName, keys, sizeof keys);
+bool setBookFolder(OpeningBook& book, const char* folder) {
+  char records[BOOK_PATH_SIZE], keys[BOOK_PATH_SIZE];
+  if (!folderPath(records, folder, "book.bin") || !folderPath(keys, folder, "bookc.bin")) return false;
+  std::memcpy(book.fileName, records, sizeof records);
+  std::memcpy(book.keyFileName, keys, sizeof keys);
   return true;
 }
 
@@ -71,9 +63,9 @@ uint64_t& zobristOfKeyFileEntry(int i) {
 
 }  // namespace
 
-KeyFileResult loadHashKeys() {
+KeyFileResult loadHashKeys(const OpeningBook& book) {
   static uint64_t keys[KEY_FILE_KEYS];
-  KeyFileResult result = readKeyFile(keyFileName, keys);
+  KeyFileResult result = readKeyFile(book.keyFileName, keys);
   if (result != KeysLoaded) return result;
   for (int i = 0; i < KEY_FILE_KEYS; i++) zobristOfKeyFileEntry(i) = keys[i];
   return KeysLoaded;
@@ -93,8 +85,8 @@ bool bookFilesComplete(const char* folder, bool& keysInUse) {
   return true;
 }
 
-bool loadBook() {
-  FILE* file = std::fopen(bookFileName, "rb");
+bool loadBook(OpeningBook& book) {
+  FILE* file = std::fopen(book.fileName, "rb");
   if (!file) {
     std::fprintf(stderr, "Could not open book file.\n");
     return false;
@@ -119,18 +111,18 @@ bool loadBook() {
     read++;
   }
   std::fclose(file);
-  std::free(bookTable);
-  bookTable = table;
-  bookSize = read;
-  bookLoaded = true;
+  std::free(book.records);
+  book.records = table;
+  book.size = read;
+  book.loaded = true;
   return true;
 }
 
-const BookPosition* findBookPosition(uint64_t key, int32_t low, int32_t high) {
+const BookPosition* findBookPosition(const OpeningBook& book, uint64_t key, int32_t low, int32_t high) {
   while (low <= high) {
     int32_t mid = low + (high - low) / 2;
-    if (bookTable[mid].key == key) return &bookTable[mid];
-    if (bookTable[mid].key < key)
+    if (book.records[mid].key == key) return &book.records[mid];
+    if (book.records[mid].key < key)
       low = mid + 1;
     else
       high = mid - 1;
@@ -138,22 +130,22 @@ const BookPosition* findBookPosition(uint64_t key, int32_t low, int32_t high) {
   return nullptr;
 }
 
-int32_t bookWeight(uint64_t key, int side) {
-  if (!bookTable || bookSize <= 0) return 0;
-  const BookPosition* record = findBookPosition(key, 0, bookSize - 1);
+int32_t bookWeight(const OpeningBook& book, uint64_t key, int side) {
+  if (!book.records || book.size <= 0) return 0;
+  const BookPosition* record = findBookPosition(book, key, 0, book.size - 1);
   if (!record || record->count == 0 || record->side != side) return 0;
   return record->count;
 }
 
-bool chooseBookMove(Position& pos, int side, MoveList& list, BookChoice& choice) {
-  if (!bookLoaded || pos.bookMissCount > 2 || list.count == 0) return false;
+bool chooseBookMove(OpeningBook& book, Position& pos, int side, MoveList& list, BookChoice& choice) {
+  if (!book.loaded || pos.bookMissCount > 2 || list.count == 0) return false;
   int n = list.count;
   // Weights in 64 bits: a corrupt book's counts must not overflow the sum.
   int64_t weights[MOVE_LIST_SIZE];
   int64_t sum = 0;
   for (int i = 0; i < n; i++) {
     makeMove(pos, 1, list.moves[i], side);
-    int32_t w = bookWeight(pos.hashKey, side);
+    int32_t w = bookWeight(book, pos.hashKey, side);
     unmakeMove(pos, 1, list.moves[i], side);
     weights[i] = w > 0 ? w : 0;
     list.moves[i].score = (int32_t)weights[i];
@@ -173,12 +165,12 @@ bool chooseBookMove(Position& pos, int side, MoveList& list, BookChoice& choice)
     pos.bookMissCount += 1;
     return false;
   }
-  randPercent = (int32_t)((int64_t)100 * std::rand() / 2147483648LL);
-  logLine(gameLog, "randPercent = %d\n", randPercent);
+  book.randPercent = (int32_t)((int64_t)100 * std::rand() / 2147483648LL);
+  logLine(gameLog, "randPercent = %d\n", book.randPercent);
   int cumulative = 0;
   for (int i = 0; i < k; i++) {
     cumulative += choice.candidates[i].score;
-    if (randPercent <= cumulative) {
+    if (book.randPercent <= cumulative) {
       logLine(gameLog, "Choosen: %d\n", i);
       choice.move = choice.candidates[i];
       logLine(gameLog, "In book...");

@@ -27,22 +27,22 @@ struct KeptBook {
   int32_t mask;
 };
 
-bool allocateBookTable(KeptBook& kept) {
+bool allocateBookTable(OpeningBook& book, KeptBook& kept) {
   BookPosition* table = (BookPosition*)std::calloc(BUILD_TABLE_SIZE, sizeof(BookPosition));
   if (!table) return false;
   std::printf("Allocating memory...\n");
-  kept = KeptBook{bookTable, bookSize, bookMask};
-  bookTable = table;
-  bookSize = BUILD_TABLE_SIZE;
-  bookMask = BUILD_TABLE_SIZE - 1;
+  kept = KeptBook{book.records, book.size, book.mask};
+  book.records = table;
+  book.size = BUILD_TABLE_SIZE;
+  book.mask = BUILD_TABLE_SIZE - 1;
   return true;
 }
 
-void restoreBook(const KeptBook& kept) {
-  std::free(bookTable);
-  bookTable = kept.table;
-  bookSize = kept.size;
-  bookMask = kept.mask;
+void restoreBook(OpeningBook& book, const KeptBook& kept) {
+  std::free(book.records);
+  book.records = kept.table;
+  book.size = kept.size;
+  book.mask = kept.mask;
 }
 
 // The new file is written beside the old one and takes its name only once it
@@ -111,18 +111,18 @@ void takeBackGame(Position& pos, int colourToMove) {
 
 }  // namespace
 
-bool saveHashKeys() {
+bool saveHashKeys(const OpeningBook& book) {
   unsigned char bytes[KEY_FILE_BYTES];
   int offset = 0;
   for (int s = 0; s < 64; s++)
     for (int kind = 0; kind < 12; kind++, offset += 8)
       writeLittleEndian(bytes + offset, zobrist[kind / 2][kind % 2][s], 8);
-  return replaceFile(keyFileName, bytes, sizeof bytes);
+  return replaceFile(book.keyFileName, bytes, sizeof bytes);
 }
 
-void addBookPosition(const Position& pos, int side) {
+void addBookPosition(OpeningBook& book, const Position& pos, int side) {
   uint64_t key = pos.hashKey;
-  BookPosition& record = bookTable[key & (uint64_t)bookMask];
+  BookPosition& record = book.records[key & (uint64_t)book.mask];
   if (record.key == 0) {
     record.key = key;
     record.side = (uint16_t)side;
@@ -132,12 +132,12 @@ void addBookPosition(const Position& pos, int side) {
   }
 }
 
-bool SaveBook() {
-  std::sort(bookTable, bookTable + bookSize,
+bool SaveBook(OpeningBook& book) {
+  std::sort(book.records, book.records + book.size,
             [](const BookPosition& a, const BookPosition& b) { return a.key < b.key; });
   int32_t kept = 0;
-  for (int32_t i = 0; i < bookSize; i++)
-    if (bookTable[i].key != 0 && bookTable[i].count > 5) kept++;
+  for (int32_t i = 0; i < book.size; i++)
+    if (book.records[i].key != 0 && book.records[i].count > 5) kept++;
   unsigned char* bytes = (unsigned char*)std::calloc(kept > 0 ? kept : 1, BOOK_RECORD_BYTES);
   if (!bytes) {
     std::fprintf(stderr, "Could not create book file.\n");
@@ -145,8 +145,8 @@ bool SaveBook() {
   }
   uint64_t lastKey = 0;
   size_t size = 0;
-  for (int32_t i = 0; i < bookSize; i++) {
-    const BookPosition& record = bookTable[i];
+  for (int32_t i = 0; i < book.size; i++) {
+    const BookPosition& record = book.records[i];
     if (record.key < lastKey) {
       std::fprintf(stderr, "lastkey <= bookPos.key\n");
       std::abort();
@@ -158,13 +158,13 @@ bool SaveBook() {
     writeLittleEndian(bytes + size + 12, (uint32_t)record.count, 4);
     size += BOOK_RECORD_BYTES;
   }
-  bool written = replaceFile(bookFileName, bytes, size);
+  bool written = replaceFile(book.fileName, bytes, size);
   std::free(bytes);
   if (!written) std::fprintf(stderr, "Could not create book file.\n");
   return written;
 }
 
-void createBook(const char* sourceName) {
+void createBook(OpeningBook& book, const char* sourceName) {
   // The source is opened first, so that a mistyped name costs nothing.
   FILE* file = std::fopen(sourceName, "rb");
   if (!file) {
@@ -172,7 +172,7 @@ void createBook(const char* sourceName) {
     return;
   }
   KeptBook kept;
-  if (!allocateBookTable(kept)) {
+  if (!allocateBookTable(book, kept)) {
     std::fclose(file);
     std::fprintf(stderr, "Cannot allocate the book table.\n");
     return;
@@ -219,7 +219,7 @@ void createBook(const char* sourceName) {
         skip = true;
       } else {
         makeMove(pos, halfMoves, move, colour);
-        addBookPosition(pos, colour);
+        addBookPosition(book, pos, colour);
         movesRead++;
         colour = 1 - colour;
         halfMoves += 1;
@@ -230,11 +230,11 @@ void createBook(const char* sourceName) {
   // Without a single move read there is nothing to build from: the book in
   // use and its files stay as they were.
   if (movesRead == 0) {
-    restoreBook(kept);
+    restoreBook(book, kept);
     std::fprintf(stderr, "No game read from %s: the book is left as it was.\n", sourceName);
     return;
   }
   std::free(kept.table);
-  saveHashKeys();
-  SaveBook();
+  saveHashKeys(book);
+  SaveBook(book);
 }

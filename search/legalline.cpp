@@ -45,8 +45,8 @@ inline uint64_t shownKey(const Position& pos, int mover) {
 
 inline int shownSlot(uint64_t key) { return (int)(key & (ShownLines::SIZE - 1)); }
 
-Move continuationOf(const Position& pos, int mover, const ShownLines& shown) {
-  Move fromTable = exactTableMove(pos, mover);
+Move continuationOf(const TranspositionTable& table, const Position& pos, int mover, const ShownLines& shown) {
+  Move fromTable = exactTableMove(table, pos, mover);
   if (fromTable) return fromTable;
   uint64_t key = shownKey(pos, mover);
   int slot = shownSlot(key);
@@ -63,7 +63,7 @@ void forgetShownLines(ShownLines& shown) {
 }
 
 void lineToShow(Position& pos, int side, const ScoredMove* row, int foundEnd, int rowEnd, int depth,
-                ShownLines& shown, LegalVariation& line) {
+                const TranspositionTable& table, ShownLines& shown, LegalVariation& line) {
   bool onRow = true;
   int wanted = depth < MAX_SEARCH_PLY - 1 ? depth : MAX_SEARCH_PLY - 1;
   legalBestLine(pos, side, row, foundEnd, line);
@@ -78,7 +78,7 @@ void lineToShow(Position& pos, int side, const ScoredMove* row, int foundEnd, in
   }
   while (line.length < wanted && !line.endsInMate) {
     int ply = line.length + 1;
-    Move next = continuationOf(pos, mover, shown);
+    Move next = continuationOf(table, pos, mover, shown);
     // Last, the row's older entries, as long as the line still follows them.
     if (!next && onRow && ply <= rowEnd) next = row[ply].move;
     if (!next) break;

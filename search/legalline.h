@@ -1,5 +1,6 @@
 #pragma once
 #include "board/board.h"
+#include "search/tt.h"
 
 // A search's best line (row: columns 1 to end of its table's row 1) as far
 // as its moves are legal one after another from the root position pos. The
@@ -32,4 +33,4 @@ void forgetShownLines(ShownLines& shown);
 // rowEnd, as long as each move is legal and no position comes twice. The line is remembered
 // in shown; pos is left as it was.
 void lineToShow(Position& pos, int side, const ScoredMove* row, int foundEnd, int rowEnd, int depth,
-                ShownLines& shown, LegalVariation& line);
+                const TranspositionTable& table, ShownLines& shown, LegalVariation& line);

@@ -9,13 +9,12 @@
 #include "board/board.h"
 #include "search/worker.h"
 
-TranspositionTable transpositionTable = {nullptr, nullptr, 0, 0, false};
-
 namespace {
 
 inline HashEntry& entryFor(SearchWorker& w, int side) {
-  HashEntry* entries = side ? transpositionTable.whiteEntries : transpositionTable.blackEntries;
-  return entries[(uint32_t)w.pos.hashKey & (uint32_t)transpositionTable.indexMask];
+  const TranspositionTable& table = *w.table;
+  HashEntry* entries = side ? table.whiteEntries : table.blackEntries;
+  return entries[(uint32_t)w.pos.hashKey & (uint32_t)table.indexMask];
 }
 
 // Huge pages for the whole 2 MB blocks inside a table: a probe then rarely
@@ -48,7 +47,7 @@ void touchPages(void* table, size_t bytes) {
 
 }  // namespace
 
-bool resizeTranspositionTable(int width) {
+bool resizeTranspositionTable(TranspositionTable& table, int width) {
   if (width < 1 || width > MAX_TABLE_WIDTH) return false;
   int32_t positions = (int32_t)(width * 1048576LL / 16);
   int bits = 32 - __builtin_clz((uint32_t)positions);
@@ -63,48 +62,48 @@ bool resizeTranspositionTable(int width) {
   adviseHugePages(black, (size_t)count * sizeof(HashEntry));
   touchPages(white, (size_t)count * sizeof(HashEntry));
   touchPages(black, (size_t)count * sizeof(HashEntry));
-  releaseTranspositionTable();
-  transpositionTable.whiteEntries = white;
-  transpositionTable.blackEntries = black;
-  transpositionTable.entryCount = count;
-  transpositionTable.indexMask = count - 1;
-  transpositionTable.dirty = false;
+  releaseTranspositionTable(table);
+  table.whiteEntries = white;
+  table.blackEntries = black;
+  table.entryCount = count;
+  table.indexMask = count - 1;
+  table.dirty = false;
   return true;
 }
 
-void printTranspositionTableSize(const char* prefix) {
-  int32_t count = transpositionTable.entryCount;
+void printTranspositionTableSize(const TranspositionTable& table, const char* prefix) {
+  int32_t count = table.entryCount;
   std::printf("%sTranposition: %d positions\n", prefix, 2 * count);
   std::printf("%sHash table size: %dk\n", prefix, (int)((int64_t)count * 32 / 1024));
   std::printf("%sMask: 0x%x\n", prefix, (unsigned)(count - 1));
 }
 
-bool createTranspositionTable(int width) {
-  if (!resizeTranspositionTable(width)) return false;
-  printTranspositionTableSize("");
+bool createTranspositionTable(TranspositionTable& table, int width) {
+  if (!resizeTranspositionTable(table, width)) return false;
+  printTranspositionTableSize(table, "");
   return true;
 }
 
-void releaseTranspositionTable() {
-  std::free(transpositionTable.whiteEntries);
-  std::free(transpositionTable.blackEntries);
-  transpositionTable.whiteEntries = transpositionTable.blackEntries = nullptr;
-  transpositionTable.entryCount = transpositionTable.indexMask = 0;
+void releaseTranspositionTable(TranspositionTable& table) {
+  std::free(table.whiteEntries);
+  std::free(table.blackEntries);
+  table.whiteEntries = table.blackEntries = nullptr;
+  table.entryCount = table.indexMask = 0;
 }
 
-void clearTranspositionTable() {
+void clearTranspositionTable(TranspositionTable& table) {
   // Only a search writes the table, so a clean table needs no pass over memory.
-  if (!transpositionTable.dirty || !transpositionTable.whiteEntries) return;
-  size_t bytes = (size_t)transpositionTable.entryCount * sizeof(HashEntry);
-  std::memset(transpositionTable.whiteEntries, 0, bytes);
-  std::memset(transpositionTable.blackEntries, 0, bytes);
-  transpositionTable.dirty = false;
+  if (!table.dirty || !table.whiteEntries) return;
+  size_t bytes = (size_t)table.entryCount * sizeof(HashEntry);
+  std::memset(table.whiteEntries, 0, bytes);
+  std::memset(table.blackEntries, 0, bytes);
+  table.dirty = false;
 }
 
-Move exactTableMove(const Position& pos, int side) {
-  if (!transpositionTable.whiteEntries) return 0;
-  const HashEntry* entries = side ? transpositionTable.whiteEntries : transpositionTable.blackEntries;
-  const HashEntry& e = entries[(uint32_t)pos.hashKey & (uint32_t)transpositionTable.indexMask];
+Move exactTableMove(const TranspositionTable& table, const Position& pos, int side) {
+  if (!table.whiteEntries) return 0;
+  const HashEntry* entries = side ? table.whiteEntries : table.blackEntries;
+  const HashEntry& e = entries[(uint32_t)pos.hashKey & (uint32_t)table.indexMask];
   if (e.key != pos.hashKey || ((e.data >> 61) & 3) != BoundExact) return 0;
   return (Move)(e.data >> 12);
 }
@@ -147,7 +146,7 @@ bool storeLowerBound(SearchWorker& w, int /*ply*/, int depth, int side, int scor
   }
   e.key = w.pos.hashKey;
   e.data = packData(depth, 0, score, BoundLower);
-  transpositionTable.dirty = true;
+  w.table->dirty = true;
   return true;
 }
 
@@ -156,6 +155,6 @@ bool storeResult(SearchWorker& w, int ply, int depth, int side, int score, int s
   if (storedDepth(e) >= depth) return false;
   e.key = w.pos.hashKey;
   e.data = packData(depth, w.pvTable[ply][ply].move, score, score > startAlpha ? BoundExact : BoundUpper);
-  transpositionTable.dirty = true;
+  w.table->dirty = true;
   return true;
 }

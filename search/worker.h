@@ -5,6 +5,8 @@
 #include "eval/pawns.h"
 #include "search/limits.h"
 
+struct TranspositionTable;
+
 const int32_t BOOK_MOVE_RESULT = 100000;
 const int32_t MATE_SCORE = 30000;
 const int32_t INFINITE_SCORE = 32767;
@@ -19,14 +21,16 @@ const int MAX_SEARCH_PLY = MAX_PLY - 2;
 const int MAX_SEARCH_DEPTH = MAX_PLY - 1;
 
 // Everything one search works on: its own copy of the position, the limits
-// and hooks it was handed, its per-ply stack, its best lines, its counters.
-// Nothing of it is shared, so several can exist side by side. What a search
+// and hooks it was handed, its per-ply stack, its best lines, its counters,
+// and the table it was handed. Nothing else of it is shared, so several can
+// exist side by side. What a search
 // leaves here (lines, killers, stored moves) the next search of the same
 // worker starts from.
 struct SearchWorker {
   Position pos;
   SearchLimits limits;
   SearchHooks hooks;
+  TranspositionTable* table;  // set by whoever starts the search
 
   // The per-ply stack; moveLists[1] is the root's list of legal moves.
   MoveList moveLists[MAX_PLY];

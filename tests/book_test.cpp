@@ -168,31 +168,31 @@ void arrangeNextRandPercent(int wanted) {
   for (long i = 0; i < skip; i++) std::rand();
 }
 
-// The book state is process-wide: each test starts without a book and puts
+// The tests share the engine's book: each test starts without a book and puts
 // back what it found, as well as the rows of worker.pvTable the book writes.
 class BookTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ensureEngineReady();
-    savedTable = bookTable;
-    savedSize = bookSize;
-    savedMask = bookMask;
-    savedLoaded = bookLoaded;
-    bookTable = nullptr;
-    bookSize = 0;
-    bookMask = 0;
-    bookLoaded = false;
+    savedTable = engine.book.records;
+    savedSize = engine.book.size;
+    savedMask = engine.book.mask;
+    savedLoaded = engine.book.loaded;
+    engine.book.records = nullptr;
+    engine.book.size = 0;
+    engine.book.mask = 0;
+    engine.book.loaded = false;
     savedRootMove = engine.bookChoice.move;
     std::memcpy(savedEnd, worker.pvEnd, sizeof worker.pvEnd);
     std::memcpy(savedCandidates, engine.bookChoice.candidates, sizeof engine.bookChoice.candidates);
     setInitialPosition();
   }
   void TearDown() override {
-    std::free(bookTable);
-    bookTable = savedTable;
-    bookSize = savedSize;
-    bookMask = savedMask;
-    bookLoaded = savedLoaded;
+    std::free(engine.book.records);
+    engine.book.records = savedTable;
+    engine.book.size = savedSize;
+    engine.book.mask = savedMask;
+    engine.book.loaded = savedLoaded;
     engine.bookChoice.move = savedRootMove;
     std::memcpy(worker.pvEnd, savedEnd, sizeof worker.pvEnd);
     std::memcpy(engine.bookChoice.candidates, savedCandidates, sizeof engine.bookChoice.candidates);
@@ -202,11 +202,11 @@ class BookTest : public ::testing::Test {
   static void installBook(std::vector<BookPosition> records) {
     std::sort(records.begin(), records.end(),
               [](const BookPosition& a, const BookPosition& b) { return a.key < b.key; });
-    std::free(bookTable);
-    bookTable = (BookPosition*)std::calloc(records.size() + 1, sizeof(BookPosition));
-    std::copy(records.begin(), records.end(), bookTable);
-    bookSize = (int32_t)records.size();
-    bookLoaded = true;
+    std::free(engine.book.records);
+    engine.book.records = (BookPosition*)std::calloc(records.size() + 1, sizeof(BookPosition));
+    std::copy(records.begin(), records.end(), engine.book.records);
+    engine.book.size = (int32_t)records.size();
+    engine.book.loaded = true;
   }
 
   // The legal root moves of the side to move, as think offers them.
@@ -234,34 +234,34 @@ TEST_F(BookTest, FindsKeysByUnsignedBisection) {
   for (uint64_t k : keys) records.push_back(record(k, 1, 1));
   installBook(records);
   for (uint64_t k : keys) {
-    const BookPosition* found = findBookPosition(k, 0, bookSize - 1);
+    const BookPosition* found = findBookPosition(engine.book, k, 0, engine.book.size - 1);
     ASSERT_NE(found, nullptr) << k;
     EXPECT_EQ(found->key, k);
   }
   for (uint64_t k : {0ULL, 6ULL, 21ULL, 0x8000000000000000ULL, 0xFFFFFFFFFFFFFFFEULL})
-    EXPECT_EQ(findBookPosition(k, 0, bookSize - 1), nullptr) << k;
-  EXPECT_EQ(findBookPosition(9, 2, 4), nullptr);  // only the given range is searched
-  EXPECT_EQ(findBookPosition(9, 1, 0), nullptr);
-  EXPECT_NE(findBookPosition(9, 1, 1), nullptr);
+    EXPECT_EQ(findBookPosition(engine.book, k, 0, engine.book.size - 1), nullptr) << k;
+  EXPECT_EQ(findBookPosition(engine.book, 9, 2, 4), nullptr);  // only the given range is searched
+  EXPECT_EQ(findBookPosition(engine.book, 9, 1, 0), nullptr);
+  EXPECT_NE(findBookPosition(engine.book, 9, 1, 1), nullptr);
 }
 
 TEST_F(BookTest, WeightNeedsTheSideThatMovedAndACount) {
   installBook({record(100, 1, 7), record(200, 0, 3), record(300, 1, 0)});
-  EXPECT_EQ(bookWeight(100, 1), 7);
-  EXPECT_EQ(bookWeight(100, 0), 0);
-  EXPECT_EQ(bookWeight(200, 0), 3);
-  EXPECT_EQ(bookWeight(200, 1), 0);
-  EXPECT_EQ(bookWeight(300, 1), 0);
-  EXPECT_EQ(bookWeight(400, 1), 0);
+  EXPECT_EQ(bookWeight(engine.book, 100, 1), 7);
+  EXPECT_EQ(bookWeight(engine.book, 100, 0), 0);
+  EXPECT_EQ(bookWeight(engine.book, 200, 0), 3);
+  EXPECT_EQ(bookWeight(engine.book, 200, 1), 0);
+  EXPECT_EQ(bookWeight(engine.book, 300, 1), 0);
+  EXPECT_EQ(bookWeight(engine.book, 400, 1), 0);
   installBook({});
-  EXPECT_EQ(bookWeight(100, 1), 0);
+  EXPECT_EQ(bookWeight(engine.book, 100, 1), 0);
 }
 
 struct Split {
   const char* name;
   std::vector<std::pair<const char*, int>> weights;  // book counts of the moves' positions
   std::vector<int> percentages;                      // published, in order
-  std::vector<std::pair<int, int>> draws;            // randPercent, index chosen (-1: a miss)
+  std::vector<std::pair<int, int>> draws;            // the book's draw, index chosen (-1: a miss)
 };
 
 TEST_F(BookTest, DrawWalksThePublishedPercentages) {
@@ -298,8 +298,8 @@ TEST_F(BookTest, DrawWalksThePublishedPercentages) {
       MoveList list = rootMoves(WHITE);
       engine.bookChoice.move = ScoredMove{0x1234, 5678};
       arrangeNextRandPercent(draw.first);
-      bool chosen = chooseBookMove(board, WHITE, list, engine.bookChoice);
-      EXPECT_EQ(randPercent, draw.first);
+      bool chosen = chooseBookMove(engine.book, board, WHITE, list, engine.bookChoice);
+      EXPECT_EQ(engine.book.randPercent, draw.first);
 
       // The published list: falling percentages, each the move's share of the sum.
       ASSERT_EQ(engine.bookChoice.candidateCount, (int)c.percentages.size());
@@ -339,7 +339,7 @@ TEST_F(BookTest, StrongestCandidatesComeFirstInExchangeOrder) {
   installBook(records);
   MoveList offered = list;
   arrangeNextRandPercent(40);
-  ASSERT_TRUE(chooseBookMove(board, WHITE, offered, engine.bookChoice));
+  ASSERT_TRUE(chooseBookMove(engine.book, board, WHITE, offered, engine.bookChoice));
   ASSERT_EQ(engine.bookChoice.candidateCount, 4);
   const int order[4] = {1, 3, 2, 0};
   const int percentages[4] = {33, 33, 16, 16};
@@ -355,7 +355,7 @@ TEST_F(BookTest, ChoiceIsLogged) {
   installBook({record(men.keyAfter("e2e4"), WHITE, 3), record(men.keyAfter("d2d4"), WHITE, 1)});
   MoveList list = rootMoves(WHITE);
   arrangeNextRandPercent(80);
-  ASSERT_TRUE(chooseBookMove(board, WHITE, list, engine.bookChoice));
+  ASSERT_TRUE(chooseBookMove(engine.book, board, WHITE, list, engine.bookChoice));
   EXPECT_EQ(squaresOf(engine.bookChoice.move.move), "d2d4");
   EXPECT_EQ(engine.bookChoice.move.score, 25);
   EXPECT_EQ(readGameLog(), "randPercent = 80\n\nChoosen: 1\n\nIn book...\n");
@@ -369,7 +369,7 @@ TEST_F(BookTest, BlackWeighsThePositionsBlackPlayedInto) {
                record(men.keyAfter("d7d5"), WHITE, 90)});
   MoveList list = rootMoves(BLACK);
   arrangeNextRandPercent(75);
-  ASSERT_TRUE(chooseBookMove(board, BLACK, list, engine.bookChoice));
+  ASSERT_TRUE(chooseBookMove(engine.book, board, BLACK, list, engine.bookChoice));
   ASSERT_EQ(engine.bookChoice.candidateCount, 2);
   EXPECT_EQ(engine.bookChoice.candidates[0].score, 50);
   EXPECT_EQ(engine.bookChoice.candidates[1].score, 50);
@@ -395,7 +395,7 @@ TEST_F(BookTest, LeavingTheBookIsNoMiss) {
     std::srand(1);
     int first = std::rand();
     std::srand(1);
-    EXPECT_FALSE(chooseBookMove(board, WHITE, list, engine.bookChoice));
+    EXPECT_FALSE(chooseBookMove(engine.book, board, WHITE, list, engine.bookChoice));
     EXPECT_EQ(board.bookMissCount, 0);
     EXPECT_EQ(engine.bookChoice.candidateCount, 77);
     EXPECT_EQ(std::rand(), first) << "a draw was made";
@@ -415,7 +415,7 @@ TEST_F(BookTest, NoPositiveShareIsAMissWithoutADraw) {
   std::srand(1);
   int first = std::rand();
   std::srand(1);
-  EXPECT_FALSE(chooseBookMove(board, WHITE, list, engine.bookChoice));
+  EXPECT_FALSE(chooseBookMove(engine.book, board, WHITE, list, engine.bookChoice));
   EXPECT_EQ(engine.bookChoice.candidateCount, 0);
   EXPECT_EQ(board.bookMissCount, 1);
   EXPECT_EQ(std::rand(), first);
@@ -430,35 +430,35 @@ TEST_F(BookTest, ThreeMissesCloseTheBookUntilTheBoardIsCleared) {
   for (int miss = 1; miss <= 3; miss++) {
     MoveList list = rootMoves(WHITE);
     arrangeNextRandPercent(99);
-    EXPECT_FALSE(chooseBookMove(board, WHITE, list, engine.bookChoice));
+    EXPECT_FALSE(chooseBookMove(engine.book, board, WHITE, list, engine.bookChoice));
     EXPECT_EQ(board.bookMissCount, miss);
   }
   MoveList list = rootMoves(WHITE);
   arrangeNextRandPercent(0);
-  EXPECT_FALSE(chooseBookMove(board, WHITE, list, engine.bookChoice));
+  EXPECT_FALSE(chooseBookMove(engine.book, board, WHITE, list, engine.bookChoice));
   EXPECT_EQ(board.bookMissCount, 3);
   EXPECT_EQ(percentOf(std::rand()), 0) << "a closed book still drew";
 
   setInitialPosition();  // a new game
   list = rootMoves(WHITE);
   arrangeNextRandPercent(0);
-  EXPECT_TRUE(chooseBookMove(board, WHITE, list, engine.bookChoice));
+  EXPECT_TRUE(chooseBookMove(engine.book, board, WHITE, list, engine.bookChoice));
 }
 
 TEST_F(BookTest, NotConsultedWithoutBookOrMoves) {
   const Men men = Men::initial();
   installBook({record(men.keyAfter("e2e4"), WHITE, 9)});
   MoveList list = rootMoves(WHITE);
-  bookLoaded = false;
-  EXPECT_FALSE(chooseBookMove(board, WHITE, list, engine.bookChoice));
-  bookLoaded = true;
+  engine.book.loaded = false;
+  EXPECT_FALSE(chooseBookMove(engine.book, board, WHITE, list, engine.bookChoice));
+  engine.book.loaded = true;
   MoveList empty;
   empty.count = empty.current = 0;
-  EXPECT_FALSE(chooseBookMove(board, WHITE, empty, engine.bookChoice));
+  EXPECT_FALSE(chooseBookMove(engine.book, board, WHITE, empty, engine.bookChoice));
   EXPECT_EQ(board.bookMissCount, 0);
   board.bookMissCount = 2;
   arrangeNextRandPercent(0);
-  EXPECT_TRUE(chooseBookMove(board, WHITE, list, engine.bookChoice));  // two misses still leave it open
+  EXPECT_TRUE(chooseBookMove(engine.book, board, WHITE, list, engine.bookChoice));  // two misses still leave it open
 }
 
 TEST_F(BookTest, LoadsBookFileLittleEndianIgnoringPaddingAndAPartialRecord) {
@@ -474,32 +474,32 @@ TEST_F(BookTest, LoadsBookFileLittleEndianIgnoringPaddingAndAPartialRecord) {
   writeFile("book.bin", bytes);
 
   StreamCapture err(2);
-  ASSERT_TRUE(loadBook());
+  ASSERT_TRUE(loadBook(engine.book));
   EXPECT_EQ(err.finish(), "");
-  EXPECT_TRUE(bookLoaded);
-  ASSERT_EQ(bookSize, 3);
+  EXPECT_TRUE(engine.book.loaded);
+  ASSERT_EQ(engine.book.size, 3);
   for (int i = 0; i < 3; i++) {
-    EXPECT_EQ(bookTable[i].key, records[i].key);
-    EXPECT_EQ(bookTable[i].side, records[i].side);
-    EXPECT_EQ(bookTable[i].count, records[i].count);
+    EXPECT_EQ(engine.book.records[i].key, records[i].key);
+    EXPECT_EQ(engine.book.records[i].side, records[i].side);
+    EXPECT_EQ(engine.book.records[i].count, records[i].count);
   }
-  EXPECT_EQ(bookWeight(0x0102030405060708ULL, BLACK), 0x01020304);
+  EXPECT_EQ(bookWeight(engine.book, 0x0102030405060708ULL, BLACK), 0x01020304);
 
   struct Draw { int percent; const char* move; };
   for (Draw d : {Draw{0, "g1f3"}, Draw{75, "g1f3"}, Draw{76, "e2e4"}, Draw{99, "e2e4"}}) {
     MoveList list = rootMoves(WHITE);
     arrangeNextRandPercent(d.percent);
-    ASSERT_TRUE(chooseBookMove(board, WHITE, list, engine.bookChoice)) << d.percent;
+    ASSERT_TRUE(chooseBookMove(engine.book, board, WHITE, list, engine.bookChoice)) << d.percent;
     EXPECT_EQ(squaresOf(engine.bookChoice.move.move), d.move) << d.percent;
   }
 }
 
 TEST_F(BookTest, MissingBookFileIsReported) {
   StreamCapture err(2);
-  EXPECT_FALSE(loadBook());
+  EXPECT_FALSE(loadBook(engine.book));
   EXPECT_EQ(err.finish(), "Could not open book file.\n");
-  EXPECT_FALSE(bookLoaded);
-  EXPECT_EQ(bookTable, nullptr);
+  EXPECT_FALSE(engine.book.loaded);
+  EXPECT_EQ(engine.book.records, nullptr);
 }
 
 TEST_F(BookTest, DamagedBooksOnlyMiss) {
@@ -528,13 +528,13 @@ TEST_F(BookTest, DamagedBooksOnlyMiss) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     writeFile("book.bin", c.bytes);
-    ASSERT_TRUE(loadBook());
-    EXPECT_EQ(bookSize, c.records);
+    ASSERT_TRUE(loadBook(engine.book));
+    EXPECT_EQ(engine.book.size, c.records);
     for (int draw : {0, 50, 99}) {
       setInitialPosition();
       MoveList list = rootMoves(WHITE);
       arrangeNextRandPercent(draw);
-      if (chooseBookMove(board, WHITE, list, engine.bookChoice)) {
+      if (chooseBookMove(engine.book, board, WHITE, list, engine.bookChoice)) {
         bool legalMove = false;
         for (int i = 0; i < legal.count; i++) legalMove |= legal.moves[i].move == engine.bookChoice.move.move;
         EXPECT_TRUE(legalMove);
@@ -564,7 +564,7 @@ TEST_F(BookKeysTest, KeyFileHoldsTwelveKindsPerSquare) {
       appendLittleEndian(bytes, 0x9E3779B97F4A7C15ULL * (uint64_t)(s * 12 + kind + 1), 8);
   bytes += "bytes past the keys are ignored";
   writeFile("bookc.bin", bytes);
-  ASSERT_EQ(loadHashKeys(), KeysLoaded);
+  ASSERT_EQ(loadHashKeys(engine.book), KeysLoaded);
   for (int s = 0; s < 64; s++)
     for (int kind = 0; kind < 12; kind++)
       ASSERT_EQ(zobrist[kind / 2][kind % 2][s], 0x9E3779B97F4A7C15ULL * (uint64_t)(s * 12 + kind + 1))
@@ -572,14 +572,14 @@ TEST_F(BookKeysTest, KeyFileHoldsTwelveKindsPerSquare) {
 }
 
 TEST_F(BookKeysTest, MissingKeyFileLeavesTheKeys) {
-  EXPECT_EQ(loadHashKeys(), NoKeyFile);
+  EXPECT_EQ(loadHashKeys(engine.book), NoKeyFile);
   EXPECT_EQ(std::memcmp(zobrist, savedKeys, sizeof zobrist), 0);
 }
 
 // The start-up ends on it (see the hostile-input tests); the reader only says so.
 TEST_F(BookKeysTest, ShortKeyFileIsReported) {
   writeFile("bookc.bin", std::string(KEY_FILE_BYTES - 1, '\0'));
-  EXPECT_EQ(loadHashKeys(), KeyFileTooShort);
+  EXPECT_EQ(loadHashKeys(engine.book), KeyFileTooShort);
 }
 
 // ---------------------------------------------------------------------------
@@ -594,7 +594,7 @@ class BookBuildTest : public BookTest {
   static BuildOutput build(const std::string& source) {
     writeFile("games.txt", source);
     StreamCapture out(1), err(2);
-    createBook("games.txt");
+    createBook(engine.book, "games.txt");
     BuildOutput result;
     result.err = err.finish();
     result.out = out.finish();
@@ -604,20 +604,20 @@ class BookBuildTest : public BookTest {
   // The in-memory table after a build: the whole building table, sorted,
   // holding exactly the expected records.
   static void expectTableHolds(const ExpectedBook& expected) {
-    ASSERT_EQ(bookSize, BUILD_TABLE_SIZE);
-    EXPECT_EQ(bookMask, BUILD_TABLE_SIZE - 1);
+    ASSERT_EQ(engine.book.size, BUILD_TABLE_SIZE);
+    EXPECT_EQ(engine.book.mask, BUILD_TABLE_SIZE - 1);
     int32_t used = 0;
-    for (int32_t i = 0; i < bookSize; i++) {
-      if (i > 0 && bookTable[i - 1].key > bookTable[i].key) {
+    for (int32_t i = 0; i < engine.book.size; i++) {
+      if (i > 0 && engine.book.records[i - 1].key > engine.book.records[i].key) {
         ADD_FAILURE() << "not sorted at " << i;
         return;
       }
-      if (bookTable[i].key != 0) used++;
+      if (engine.book.records[i].key != 0) used++;
     }
     EXPECT_EQ(used, (int32_t)expected.slots.size());
     for (const auto& slot : expected.slots) {
       const BookPosition& want = slot.second;
-      const BookPosition* got = findBookPosition(want.key, 0, bookSize - 1);
+      const BookPosition* got = findBookPosition(engine.book, want.key, 0, engine.book.size - 1);
       ASSERT_NE(got, nullptr) << std::hex << want.key;
       EXPECT_EQ(got->side, want.side) << std::hex << want.key;
       EXPECT_EQ(got->count, want.count) << std::hex << want.key;
@@ -651,7 +651,7 @@ TEST_F(BookBuildTest, WritesTheKeysAndThePositionsSeenMoreThanFiveTimes) {
   EXPECT_EQ(output.err, "");
   EXPECT_EQ(output.out, "Allocating memory...\n" + std::string(13, '.'));
   EXPECT_EQ(std::memcmp(&before, &board, sizeof(Position)), 0) << "the game in progress changed";
-  EXPECT_FALSE(bookLoaded);  // a build does not switch the book on
+  EXPECT_FALSE(engine.book.loaded);  // a build does not switch the book on
 
   EXPECT_EQ(readFile("bookc.bin"), keyFileBytes());
   // 1.e4, 1.e4 e5, 1.e4 e5 2.Nf3 six times, the position after 2...Nc6 seven
@@ -664,12 +664,12 @@ TEST_F(BookBuildTest, WritesTheKeysAndThePositionsSeenMoreThanFiveTimes) {
   expectTableHolds(expected);
 
   // The written file reads back as the same records.
-  ASSERT_TRUE(loadBook());
-  ASSERT_EQ(bookSize, 5);
+  ASSERT_TRUE(loadBook(engine.book));
+  ASSERT_EQ(engine.book.size, 5);
   for (int i = 0; i < 5; i++) {
-    EXPECT_EQ(bookTable[i].key, written[i].key);
-    EXPECT_EQ(bookTable[i].side, written[i].side);
-    EXPECT_EQ(bookTable[i].count, written[i].count);
+    EXPECT_EQ(engine.book.records[i].key, written[i].key);
+    EXPECT_EQ(engine.book.records[i].side, written[i].side);
+    EXPECT_EQ(engine.book.records[i].count, written[i].count);
   }
 }
 
@@ -729,10 +729,10 @@ TEST_F(BookBuildTest, ReadingRules) {
     setInitialPosition();
     ExpectedBook expected;
     for (const char* game : c.games) expected.game(game);
-    const BookPosition* before = bookTable;
+    const BookPosition* before = engine.book.records;
     BuildOutput output = build(c.source);
     EXPECT_EQ(output.err, c.err);
-    if (c.games.empty()) EXPECT_EQ(bookTable, before) << "a build of no game replaced the book";
+    if (c.games.empty()) EXPECT_EQ(engine.book.records, before) << "a build of no game replaced the book";
     else expectTableHolds(expected);
     EXPECT_EQ(board.gamePly, 0);
   }
@@ -754,15 +754,15 @@ TEST_F(BookBuildTest, ASourceWithoutGamesKeepsTheBook) {
   for (const auto& c : sources) {
     SCOPED_TRACE(c.name);
     installBook({record(men.keyAfter("e2e4"), WHITE, 9)});
-    BookPosition* table = bookTable;
+    BookPosition* table = engine.book.records;
     writeFile("book.bin", "old book");
     writeFile("bookc.bin", "old keys");
     BuildOutput output = build(c.source);
     EXPECT_EQ(output.out, "Allocating memory...\n");
     EXPECT_NE(output.err.find("No game read from games.txt: the book is left as it was.\n"), std::string::npos) << output.err;
-    EXPECT_EQ(bookTable, table);
-    EXPECT_EQ(bookSize, 1);
-    EXPECT_EQ(bookWeight(men.keyAfter("e2e4"), WHITE), 9);
+    EXPECT_EQ(engine.book.records, table);
+    EXPECT_EQ(engine.book.size, 1);
+    EXPECT_EQ(bookWeight(engine.book, men.keyAfter("e2e4"), WHITE), 9);
     EXPECT_EQ(readFile("book.bin"), "old book");
     EXPECT_EQ(readFile("bookc.bin"), "old keys");
   }
@@ -789,7 +789,7 @@ TEST_F(BookBuildTest, PlacementKeepsTheColourCountedFirst) {
   struct Case { std::string source; int side; };
   for (const Case& c : {Case{byWhite + byBlack + byBlack, WHITE}, Case{byBlack + byWhite + byWhite, BLACK}}) {
     build(c.source);
-    const BookPosition* found = findBookPosition(key, 0, bookSize - 1);
+    const BookPosition* found = findBookPosition(engine.book, key, 0, engine.book.size - 1);
     ASSERT_NE(found, nullptr);
     EXPECT_EQ(found->side, c.side);
     EXPECT_EQ(found->count, 1);
@@ -799,7 +799,7 @@ TEST_F(BookBuildTest, PlacementKeepsTheColourCountedFirst) {
 TEST_F(BookBuildTest, MissingSourceChangesNothing) {
   const Men men = Men::initial();
   installBook({record(men.keyAfter("e2e4"), WHITE, 9)});
-  BookPosition* table = bookTable;
+  BookPosition* table = engine.book.records;
   writeFile("book.bin", "old book");
   writeFile("bookc.bin", "old keys");
   setPosition(AFTER_E4);
@@ -807,13 +807,13 @@ TEST_F(BookBuildTest, MissingSourceChangesNothing) {
   std::memcpy(&before, &board, sizeof(Position));
 
   StreamCapture out(1), err(2);
-  createBook("no-such-games.txt");
+  createBook(engine.book, "no-such-games.txt");
   EXPECT_EQ(err.finish(), "Cannot open book source: no-such-games.txt\n");
   EXPECT_EQ(out.finish(), "");
-  EXPECT_EQ(bookTable, table);
-  EXPECT_EQ(bookSize, 1);
-  EXPECT_TRUE(bookLoaded);
-  EXPECT_EQ(bookWeight(men.keyAfter("e2e4"), WHITE), 9);
+  EXPECT_EQ(engine.book.records, table);
+  EXPECT_EQ(engine.book.size, 1);
+  EXPECT_TRUE(engine.book.loaded);
+  EXPECT_EQ(bookWeight(engine.book, men.keyAfter("e2e4"), WHITE), 9);
   EXPECT_EQ(readFile("book.bin"), "old book");
   EXPECT_EQ(readFile("bookc.bin"), "old keys");
   EXPECT_EQ(std::memcmp(&before, &board, sizeof(Position)), 0);

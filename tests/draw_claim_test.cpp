@@ -6,10 +6,10 @@
 #include <string>
 
 #include "board/board.h"
-#include "driver/engine.h"
-#include "driver/startup.h"
-#include "driver/input.h"
-#include "driver/settings.h"
+#include "engine/engine.h"
+#include "engine/input.h"
+#include "engine/settings.h"
+#include "startup/startup.h"
 #include "scratch_dir.h"
 #include "search/tt.h"
 #include "session_fixture.h"

@@ -10,11 +10,11 @@
 
 #include "board/board.h"
 #include "book/book.h"
-#include "driver/engine.h"
-#include "driver/startup.h"
-#include "driver/input.h"
-#include "driver/settings.h"
+#include "engine/engine.h"
+#include "engine/input.h"
+#include "engine/settings.h"
 #include "eval/evaluate.h"
+#include "startup/startup.h"
 #include "scratch_dir.h"
 #include "search/worker.h"
 #include "search/tt.h"
@@ -79,15 +79,15 @@ TEST(FuzzFindings, BookSourceEndsAtItsFirstNulByte) {
     writeFile("src", c.source);
     {
       StreamCapture out(1), err(2);
-      createBook("src");
+      createBook(engine.book, "src");
     }
     int counted = 0;
-    for (int32_t i = 0; i < bookSize; i++) counted += bookTable[i].key != 0;
+    for (int32_t i = 0; i < engine.book.size; i++) counted += engine.book.records[i].key != 0;
     EXPECT_EQ(counted, c.counted) << c.source.size();
   }
-  std::free(bookTable);
-  bookTable = nullptr;
-  bookSize = bookMask = 0;
+  std::free(engine.book.records);
+  engine.book.records = nullptr;
+  engine.book.size = engine.book.mask = 0;
 }
 
 using FuzzFindingsSession = InProcessSession;

@@ -10,8 +10,8 @@
 
 #include "board/board.h"
 #include "book/book.h"
-#include "driver/input.h"
-#include "driver/settings.h"
+#include "engine/input.h"
+#include "engine/settings.h"
 #include "scratch_dir.h"
 #include "search/limits.h"
 #include "search/worker.h"
@@ -218,8 +218,8 @@ class InterruptedSearchTest : public ::testing::Test {
     ensureEngineReady();
     ensureTranspositionTable();
     resetEngineState();
-    savedBook = bookLoaded;
-    bookLoaded = false;
+    savedBook = engine.book.loaded;
+    engine.book.loaded = false;
     classicContinue = worker.hooks.continueAfterInterruption;
     worker.hooks.continueAfterInterruption = recordContinue;
     worker.hooks.rootMoveStarted = recordRootMove;
@@ -232,7 +232,7 @@ class InterruptedSearchTest : public ::testing::Test {
     searchEvents.clear();
   }
   void TearDown() override {
-    bookLoaded = savedBook;
+    engine.book.loaded = savedBook;
     resetEngineState();
     inputUseText(nullptr, 0);
   }

@@ -13,7 +13,7 @@
 #include "board/movegen.h"
 #include "board/rules.h"
 #include "book/book.h"
-#include "driver/settings.h"
+#include "engine/settings.h"
 #include "eval/evaluate.h"
 #include "notation/fen.h"
 #include "notation/output.h"
@@ -97,12 +97,12 @@ class SearchTest : public ::testing::Test {
   void SetUp() override {
     ensureEngineReady();
     ensureTranspositionTable();
-    clearTranspositionTable();
+    clearTranspositionTable(engine.table);
     resetEngineState();
     useSilentSearchHooks(worker.hooks);
     worker.limits.allottedTime = NO_TIME_LIMIT;
-    savedBookLoaded = bookLoaded;
-    bookLoaded = false;
+    savedBookLoaded = engine.book.loaded;
+    engine.book.loaded = false;
     worker.timeUp = false;
     worker.timeextension = 0;
     worker.searchStartTime = readClock();
@@ -117,9 +117,9 @@ class SearchTest : public ::testing::Test {
   void TearDown() override {
     worker.pvTable[1][2] = savedPvMoves[0];
     worker.pvTable[1][3] = savedPvMoves[1];
-    bookLoaded = savedBookLoaded;
+    engine.book.loaded = savedBookLoaded;
     resetEngineState();
-    clearTranspositionTable();
+    clearTranspositionTable(engine.table);
     setInitialPosition();
   }
   bool savedBookLoaded = false;
@@ -254,7 +254,7 @@ TEST_F(SearchTest, HopelessQuietMoveAtDepthTwoGoesToTheQuiescenceSearch) {
     makeMove(board, 2, m, side);
     const int alpha = evaluate(board, worker.pawnCache) + c.margin;  // White's point of view
     unmakeMove(board, 2, m, side);
-    clearTranspositionTable();
+    clearTranspositionTable(engine.table);
     worker.pvTable[1][3] = findMove(3, 1 - side, "e8", "e1");
     worker.inCheckAtPly[2] = c.inCheckFlag;
     pvSearch(worker, 2, 2, side, alpha, alpha + 1, true);
@@ -296,7 +296,7 @@ TEST_F(SearchTest, NullMoveOnlyWhenEveryConditionHolds) {
   };
   for (const Case& c : cases) {
     int side = setPosition(c.fen);
-    clearTranspositionTable();
+    clearTranspositionTable(engine.table);
     if (c.entry != NoEntry) {
       worker.pvTable[2][2] = {0, 0};
       // An upper bound above alpha: no cut, only a bar to the null move.
@@ -332,7 +332,7 @@ TEST_F(SearchTest, CutoffMoveUpdatesTheKillerItCameFrom) {
   };
   for (const Case& c : cases) {
     int side = setPosition(FEN);
-    clearTranspositionTable();
+    clearTranspositionTable(engine.table);
     auto move = [&](const char* t) {
       if (!t) return ScoredMove{0, 0};
       std::string s(t);
@@ -355,7 +355,7 @@ TEST_F(SearchTest, RootIgnoresScoresOnceTimeIsUpExceptInAnalysis) {
   const Case cases[] = {{false, false, true}, {false, true, false}, {true, true, true}};
   for (const Case& c : cases) {
     int side = setPosition("4k3/8/8/8/3q4/5N2/PP6/4K3 w - - 0 1");
-    clearTranspositionTable();
+    clearTranspositionTable(engine.table);
     worker.moveLists[1] = legalMoves(1, side);
     worker.moveLists[1].current = -1;
     worker.limits.infinite = c.analyze;
@@ -440,7 +440,7 @@ TEST_F(ThinkTest, HangingQueenIsTaken) {
   };
   for (const Case& c : cases) {
     int side = setPosition(c.fen);
-    clearTranspositionTable();
+    clearTranspositionTable(engine.table);
     worker.limits.depthLimit = 4;
     int score = runThink(side);
     EXPECT_EQ(text(worker.pvTable[1][1].move), c.capture) << c.fen;
@@ -467,7 +467,7 @@ TEST(SearchOwnsItsPosition, TheGamesPositionIsLeftAsItWas) {
   engine.search.limits.allottedTime = NO_TIME_LIMIT;
   engine.search.limits.depthLimit = 5;
   engine.search.limits.useBook = false;
-  clearTranspositionTable();
+  clearTranspositionTable(engine.table);
   static SearchResult result;
   EXPECT_FALSE(engineThink(side, result));
   EXPECT_EQ(std::memcmp(&before, &engine.game.position, sizeof before), 0);
@@ -496,7 +496,8 @@ TEST(SearchOwnsItsPosition, TwoSearchesDoNotMeet) {
     int side = 1;
     const char* error = "";
     EXPECT_TRUE(setUpFen(w.pos, fen, side, error)) << fen;
-    clearTranspositionTable();
+    w.table = &engine.table;
+    clearTranspositionTable(engine.table);
     return think(w, side);
   };
   // "alone" searches the first worker's positions, then the second's.

@@ -5,10 +5,10 @@
 
 #include <string>
 
-#include "driver/engine.h"
-#include "driver/startup.h"
-#include "driver/input.h"
-#include "driver/settings.h"
+#include "engine/engine.h"
+#include "engine/input.h"
+#include "engine/settings.h"
+#include "startup/startup.h"
 #include "scratch_dir.h"
 #include "search/tt.h"
 #include "test_support.h"
@@ -16,9 +16,9 @@
 // A transposition table of width 1 for the searches of a test, created once
 // (its size lines are not printed).
 inline void ensureTranspositionTable() {
-  if (transpositionTable.whiteEntries) return;
+  if (engine.table.whiteEntries) return;
   StreamCapture quiet(1);
-  ASSERT_TRUE(createTranspositionTable(1));
+  ASSERT_TRUE(createTranspositionTable(engine.table, 1));
 }
 
 class InProcessSession : public ::testing::Test {

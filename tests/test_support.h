@@ -6,9 +6,9 @@
 #include <string>
 
 #include "board/board.h"
-#include "driver/engine.h"
-#include "driver/startup.h"
+#include "engine/engine.h"
 #include "notation/fen.h"
+#include "startup/startup.h"
 
 // The search the unit tests drive, and the position it searches, on which
 // the tests set up their positions.
@@ -21,6 +21,7 @@ inline void ensureEngineReady() {
   static bool ready = false;
   if (!ready) {
     initBoard();
+    engine.search.table = &engine.table;
     resetBoard(board);
     computeDerivedState(board);
     ready = true;

@@ -10,10 +10,10 @@
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "book/book.h"
-#include "driver/commands.h"
-#include "driver/input.h"
-#include "driver/settings.h"
-#include "driver/thinking.h"
+#include "console/commands.h"
+#include "console/thinking.h"
+#include "engine/input.h"
+#include "engine/settings.h"
 #include "scratch_dir.h"
 #include "search/limits.h"
 #include "search/worker.h"
@@ -78,8 +78,8 @@ TEST_F(TimeTest, LevelFortyInFiveMinutesGivesThinkAThousandCentisecondsAtPly20) 
   inputUseText(arguments, sizeof arguments - 1);
   char reply[TEXT_SIZE] = "";
   EXPECT_TRUE(interpretCommand("level", reply));
-  EXPECT_EQ(ownTime, 30000);
-  EXPECT_EQ(movesPerControl, 40);
+  EXPECT_EQ(engine.game.clock.ownTime, 30000);
+  EXPECT_EQ(engine.game.clock.movesPerControl, 40);
 
   // Ten moves of each side, then a one-iteration search.
   setInitialPosition();
@@ -99,16 +99,16 @@ TEST_F(TimeTest, LevelFortyInFiveMinutesGivesThinkAThousandCentisecondsAtPly20) 
   }
   ASSERT_EQ(board.gamePly, 20);
   ensureTranspositionTable();
-  clearTranspositionTable();
-  bool savedBook = bookLoaded;
-  bookLoaded = false;
+  clearTranspositionTable(engine.table);
+  bool savedBook = engine.book.loaded;
+  engine.book.loaded = false;
   engine.game.position = board;  // the game the allotment is computed for
   setClassicSearchLimits();
   worker.limits.depthLimit = 1;
   useSilentSearchHooks(worker.hooks);
   think(worker, side);
-  bookLoaded = savedBook;
-  clearTranspositionTable();
+  engine.book.loaded = savedBook;
+  clearTranspositionTable(engine.table);
   EXPECT_EQ(worker.allottedTime, 1000);
 }
 

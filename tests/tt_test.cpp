@@ -17,7 +17,7 @@ namespace {
 // Creates a table with stdout captured; returns what it printed.
 std::string createCaptured(int width, bool& created) {
   StreamCapture out(1);
-  created = createTranspositionTable(width);
+  created = createTranspositionTable(engine.table, width);
   return out.finish();
 }
 
@@ -49,8 +49,8 @@ TEST(TableSize, WidthGivesPowerOfTwoEntriesAndThreeLines) {
     }
     ASSERT_TRUE(created) << c.width;
     EXPECT_EQ(printed, c.lines) << c.width;
-    EXPECT_EQ(transpositionTable.entryCount, c.entries) << c.width;
-    EXPECT_EQ(transpositionTable.indexMask, c.entries - 1) << c.width;
+    EXPECT_EQ(engine.table.entryCount, c.entries) << c.width;
+    EXPECT_EQ(engine.table.indexMask, c.entries - 1) << c.width;
   }
   useSmallTable();
 }
@@ -62,8 +62,8 @@ TEST(TableSize, WidthOutOfRangeIsRefusedSilentlyAndKeepsTheTable) {
     bool created = true;
     EXPECT_EQ(createCaptured(width, created), "") << width;
     EXPECT_FALSE(created) << width;
-    EXPECT_EQ(transpositionTable.entryCount, 32768) << width;
-    EXPECT_NE(transpositionTable.whiteEntries, nullptr);
+    EXPECT_EQ(engine.table.entryCount, 32768) << width;
+    EXPECT_NE(engine.table.whiteEntries, nullptr);
   }
 }
 
@@ -89,14 +89,14 @@ TEST(TableSize, AllocationFailureIsRefusedSilentlyAndKeepsTheTable) {
   setrlimit(RLIMIT_AS, &saved);
   EXPECT_FALSE(created);
   EXPECT_EQ(printed, "");
-  EXPECT_EQ(transpositionTable.entryCount, 32768);
-  ASSERT_NE(transpositionTable.whiteEntries, nullptr);
+  EXPECT_EQ(engine.table.entryCount, 32768);
+  ASSERT_NE(engine.table.whiteEntries, nullptr);
   // The old table still works.
   board.hashKey = 0x1234;
   EXPECT_TRUE(storeLowerBound(worker, 2, 3, 1, 10));
   int alpha = 0, beta = 5;
   EXPECT_EQ(probe(worker, 2, 3, 1, alpha, beta), ProbeLowerCut);
-  clearTranspositionTable();
+  clearTranspositionTable(engine.table);
 }
 #endif
 
@@ -109,13 +109,13 @@ class TableTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ensureEngineReady();
-    if (!transpositionTable.whiteEntries) useSmallTable();
-    clearTranspositionTable();
+    if (!engine.table.whiteEntries) useSmallTable();
+    clearTranspositionTable(engine.table);
     worker.hashHits = worker.hashCollisions = 0;
     board.hashKey = KEY_A;
   }
   void TearDown() override {
-    clearTranspositionTable();
+    clearTranspositionTable(engine.table);
     setInitialPosition();
   }
   // An exact or upper-bound entry for the board's key, with move as the node's best.
@@ -135,7 +135,7 @@ TEST_F(TableTest, ExactMateScoresMoveTowardZeroByTheDistanceFromTheRoot) {
       {29900, 5, 29896}, {-29900, 7, -29894}, {30000, 1, 30000}, {123, 9, 123},
   };
   for (const Case& c : cases) {
-    clearTranspositionTable();
+    clearTranspositionTable(engine.table);
     storeFinal(4, 1, c.stored, -32767);  // above startAlpha: exact
     int alpha = 10, beta = 20;
     EXPECT_EQ(probeWith(c.ply, 4, 1, alpha, beta), ProbeExact) << c.stored;
@@ -157,7 +157,7 @@ TEST_F(TableTest, BoundsCutAtEqualityOnly) {
       {true, -100, -300, -200, ProbeLowerCut, -300, -100},  // sign of the 16-bit score
   };
   for (const Case& c : cases) {
-    clearTranspositionTable();
+    clearTranspositionTable(engine.table);
     if (c.lower) ASSERT_TRUE(storeLowerBound(worker, 2, 5, 0, c.stored));
     else storeFinal(5, 0, c.stored, c.stored);  // not above startAlpha: upper bound
     int alpha = c.alpha, beta = c.beta;
@@ -263,7 +263,7 @@ TEST_F(TableTest, AfterClearEveryProbeMisses) {
         worker.pvTable[2][2].move = 0;
         ASSERT_TRUE(failHigh ? storeLowerBound(worker, 2, 7, side, 50) : storeResult(worker, 2, 7, side, 60, 0));
       }
-    clearTranspositionTable();
+    clearTranspositionTable(engine.table);
     for (uint64_t key : keys)
       for (int side : {0, 1}) {
         board.hashKey = key;
@@ -273,7 +273,7 @@ TEST_F(TableTest, AfterClearEveryProbeMisses) {
     // A cleared slot accepts any store again.
     board.hashKey = KEY_A;
     EXPECT_TRUE(storeResult(worker, 2, 1, 1, 5, 0));
-    clearTranspositionTable();
+    clearTranspositionTable(engine.table);
   }
   EXPECT_EQ(worker.hashHits, 0);
 }

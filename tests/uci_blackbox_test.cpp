@@ -10,7 +10,7 @@
 
 #include "blackbox_support.h"
 #include "board/movegen.h"
-#include "driver/turn.h"
+#include "console/turn.h"
 #include "driver_blackbox_helpers.h"
 #include "notation/parse.h"
 #include "test_support.h"

@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "board/makemove.h"
-#include "driver/turn.h"
+#include "console/turn.h"
 #include "driver_blackbox_helpers.h"
 #include "notation/parse.h"
 #include "test_support.h"
@@ -484,6 +484,41 @@ TEST(Protocol2, CommandsDuringASearchLeaveItAsItWas) {
   features.replace(features.find("Book -check 1"), 13, "Book -check 0");
   if (*choice.option) features.replace(features.find("*tournament /// classic"), 23, "tournament /// *classic");
   EXPECT_EQ(answers, " e7e5 100%\n\n" + features + " e7e5 100%\n\n" + move + "\npong 7\n") << joined.out;
+  }
+}
+
+// "nopost" alongside a search keeps the rest of its lines back and changes
+// nothing else: the lines shown before it are the first of the same search
+// without it, and the move is the same.
+TEST(Protocol2, NopostDuringASearchOnlyKeepsItsLinesBack) {
+  const char* const options[] = {"option Search=classic\nsd 7\n", "sd 16\n"};
+  for (const char* option : options) {
+    SCOPED_TRACE(option);
+    BlackBoxDir dir;
+    const std::string start = std::string("xboard\n") + option + "force\nusermove e2e4\noption Book=0\ngo\n";
+    BlackBoxResult alone = runZerdoIn(dir, start, kArgs);
+    BlackBoxResult joined = runZerdoIn(dir, start + "nopost\nping 3\n", kArgs);
+    ASSERT_TRUE(alone.exitedWith(0)) << alone.describe();
+    ASSERT_TRUE(joined.exitedWith(0)) << joined.describe();
+    std::vector<ThinkingLine> expected = thinkingLines(replies(alone));
+    std::vector<ThinkingLine> got = thinkingLines(replies(joined));
+    ASSERT_GE(expected.size(), 5u) << alone.out;
+    ASSERT_LT(got.size(), expected.size()) << joined.out;
+    for (size_t i = 0; i < got.size(); i++) {
+      EXPECT_EQ(got[i].depth, expected[i].depth) << i;
+      EXPECT_EQ(got[i].score, expected[i].score) << i;
+      EXPECT_EQ(got[i].nodes, expected[i].nodes) << i;
+      EXPECT_EQ(got[i].pv, expected[i].pv) << i;
+    }
+    std::string move, answers;
+    for (const std::string& line : splitLines(replies(alone)))
+      if (matches(line, "move %m")) move = line;
+    ASSERT_FALSE(move.empty()) << alone.out;
+    for (const std::string& line : splitLines(replies(joined))) {
+      ThinkingLine t;
+      if (!parseThinking(line, t)) answers += line + "\n";
+    }
+    EXPECT_EQ(answers, move + "\npong 3\n") << joined.out;
   }
 }
 

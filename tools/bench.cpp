@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "driver/bench.h"
+#include "startup/bench.h"
 
 int main(int argc, char** argv) {
   // "zerdo-bench --tournament [DEPTH]": the tournament search's fingerprint.

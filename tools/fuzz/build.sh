@@ -27,8 +27,9 @@ flags=(-std=c++17 -O2 -g -fno-omit-frame-pointer -Wall -Wextra
 mkdir -p "$out_dir/obj"
 
 sources=()
-for f in log/*.cpp board/*.cpp eval/*.cpp search/*.cpp book/*.cpp notation/*.cpp driver/*.cpp tools/fuzz/fuzz_tokens.cpp; do
-  [[ $f == driver/main.cpp ]] && continue
+for f in log/*.cpp board/*.cpp eval/*.cpp search/*.cpp book/*.cpp notation/*.cpp \
+    engine/*.cpp console/*.cpp xboard2/*.cpp uci/*.cpp startup/*.cpp tools/fuzz/fuzz_tokens.cpp; do
+  [[ $f == startup/main.cpp ]] && continue
   sources+=("$f")
 done
 

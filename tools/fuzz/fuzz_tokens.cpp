@@ -28,14 +28,14 @@
 
 #include "board/board.h"
 #include "book/book.h"
-#include "driver/engine.h"
-#include "driver/startup.h"
-#include "driver/input.h"
-#include "driver/settings.h"
-#include "driver/xboard2.h"
+#include "engine/engine.h"
+#include "engine/input.h"
+#include "engine/settings.h"
 #include "log/gamelog.h"
 #include "search/root.h"
 #include "search/tt.h"
+#include "startup/startup.h"
+#include "xboard2/xboard2.h"
 
 namespace {
 
@@ -128,8 +128,8 @@ void initialiseOnce() {
   // The engine's output is not looked at; only how it ends.
   if (!std::freopen("/dev/null", "w", stdout)) std::abort();
   initBoard();
-  if (!createTranspositionTable(1)) std::abort();
-  smallTableEntries = transpositionTable.entryCount;
+  if (!createTranspositionTable(engine.table, 1)) std::abort();
+  smallTableEntries = engine.table.entryCount;
   // Protocol 2's searches end at a small depth and its table stays small, so
   // that no input waits for a clock. A small depth is not enough on a board
   // of queens, whose capture trees take minutes: every timed search also
@@ -142,11 +142,11 @@ void initialiseOnce() {
 // No book, as after start-up in an empty directory. Also done after each
 // input, so that libFuzzer's leak check sees every allocation released.
 void releaseBook() {
-  std::free(bookTable);
-  bookTable = nullptr;
-  bookSize = 0;
-  bookMask = 0;
-  bookLoaded = false;
+  std::free(engine.book.records);
+  engine.book.records = nullptr;
+  engine.book.size = 0;
+  engine.book.mask = 0;
+  engine.book.loaded = false;
 }
 
 // The engine as it is right after start-up in an empty directory.
@@ -235,8 +235,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   inputUseText("", 0);
   // "memory" may have replaced the table of the first input, "setoption
   // name Hash" resized it.
-  if (protocol2 && !createTranspositionTable(1)) std::abort();
-  if (transpositionTable.entryCount != smallTableEntries && !resizeTranspositionTable(1)) std::abort();
+  if (protocol2 && !createTranspositionTable(engine.table, 1)) std::abort();
+  if (engine.table.entryCount != smallTableEntries && !resizeTranspositionTable(engine.table, 1)) std::abort();
   checkBoardConsistent();
   releaseBook();
   return 0;

@@ -1,4 +1,4 @@
-#include "driver/engine.h"
+#include "engine/engine.h"
 
 #include "board/movegen.h"
 #include "search/root.h"
@@ -15,7 +15,7 @@ bool engineThink(int side, SearchResult& result) {
     static MoveList rootMoves;
     generateLegalMoves(engine.game.position, 1, side, rootMoves);
     keepNamedRootMoves(w.limits, rootMoves);
-    if (chooseBookMove(engine.game.position, side, rootMoves, engine.bookChoice)) {
+    if (chooseBookMove(engine.book, engine.game.position, side, rootMoves, engine.bookChoice)) {
       // Reports after the move, and a search stopped before its first root
       // move, show the book's move at the head of the line.
       w.pvTable[1][1] = engine.bookChoice.move;
@@ -24,6 +24,7 @@ bool engineThink(int side, SearchResult& result) {
     }
   }
   w.pos = engine.game.position;
+  w.table = &engine.table;
   result = think(w, side);
   return false;
 }

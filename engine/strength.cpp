@@ -1,4 +1,4 @@
-#include "driver/strength.h"
+#include "engine/strength.h"
 
 #include <cmath>
 

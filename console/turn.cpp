@@ -1,4 +1,4 @@
-#include "driver/turn.h"
+#include "console/turn.h"
 
 #include <cstdio>
 #include <cstring>
@@ -9,18 +9,19 @@
 #include "board/movegen.h"
 #include "board/rules.h"
 #include "book/book.h"
-#include "driver/commands.h"
-#include "driver/engine.h"
-#include "driver/settings.h"
-#include "driver/thinking.h"
+#include "console/commands.h"
+#include "console/thinking.h"
+#include "engine/engine.h"
+#include "engine/game.h"
+#include "engine/settings.h"
 #include "log/gamelog.h"
 #include "notation/output.h"
 #include "notation/parse.h"
 #include "search/limits.h"
-#include "search/worker.h"
 #include "search/root.h"
 #include "search/search.h"
 #include "search/timeman.h"
+#include "search/worker.h"
 
 namespace {
 
@@ -28,18 +29,6 @@ MoveList gameMoves;
 
 void setReply(char* replyText, const char* format, const char* token) {
   std::snprintf(replyText, TEXT_SIZE, format, token);
-}
-
-// The en-passant targets at the root are those the last game move created.
-void setRootEnPassantFromHistory() {
-  engine.game.position.whiteEpSquare[1] = engine.game.position.blackEpSquare[1] = -1;
-  Position& pos = engine.game.position;
-  if (pos.gamePly == 0) return;
-  Move last = pos.moveHistory[pos.gamePly - 1].move;
-  if (movePiece(last) != PAWN) return;
-  int from = moveFrom(last), to = moveTo(last);
-  if (from - to == 16 && pos.squares[to] == PAWN) pos.whiteEpSquare[1] = to + 8;
-  if (to - from == 16 && pos.squares[to] == -PAWN) pos.blackEpSquare[1] = to - 8;
 }
 
 // The pseudo-legal moves of the side to move at the root, captures first.
@@ -81,7 +70,7 @@ int reportEngineMove(bool fromBook, const SearchResult& result) {
   }
   elapsed = elapsedSinceSearchStart();
   int whole = elapsed / 100;
-  ownTime -= whole * 100;
+  engine.game.clock.ownTime -= whole * 100;
   long long nps = result.nodes / (whole > 1 ? whole : 1);
   std::printf("\n\nd: %d s: %7.2f nps: %lld c: %s\n", result.depth, score * 0.01, nps, pv);
   logLine(gameLog, "d: %d s: %3.2f nps: %lld c: %s\n", result.depth, score * 0.01, nps, pv);
@@ -194,24 +183,6 @@ bool playUserMove(const char* token, char* replyText) {
 }
 
 }  // namespace
-
-void playGameMove(Position& pos, ScoredMove move, int side) {
-  makeMove(pos, 1, move, side);
-  // Only the move just played can leave an en-passant target.
-  pos.whiteEpSquare[1] = side ? pos.whiteEpSquare[2] : -1;
-  pos.blackEpSquare[1] = side ? -1 : pos.blackEpSquare[2];
-}
-
-bool undoGameMove() {
-  if (engine.game.position.gamePly == 0) return false;
-  ScoredMove last = engine.game.position.moveHistory[engine.game.position.gamePly - 1];
-  // The man on the move's square tells who played it: after "white" or
-  // "black" the side to move need not be the other one.
-  engine.game.sideToMove = engine.game.position.squares[moveTo(last.move)] > 0 ? 1 : 0;
-  unmakeMove(engine.game.position, 1, last, engine.game.sideToMove);
-  setRootEnPassantFromHistory();
-  return true;
-}
 
 bool handleToken(const char* token, char* replyText) {
   logLine(gameLog, "force = %d", engine.game.forceMode ? 1 : 0);

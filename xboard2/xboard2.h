@@ -3,7 +3,7 @@
 // xboard protocol version 2, chosen by the start-up option "-x": a line
 // reader, a command table, the engine's turn and analysis on the wall clock,
 // with thinking lines of the protocol's own form. Everything the option
-// changes is decided here and in driver/xboard2_search; the game itself (the
+// changes is decided here and in xboard2/xboard2_search; the game itself (the
 // board, the side to move, the game moves) is the engine's one game.
 
 // Reads and handles lines until "quit" or the end of input.

@@ -1,4 +1,4 @@
-#include "driver/uci.h"
+#include "uci/uci.h"
 
 #include <cerrno>
 #include <cstdarg>
@@ -12,25 +12,24 @@
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "book/book.h"
-#include "driver/engine.h"
-#include "driver/guifiles.h"
-#include "driver/input.h"
-#include "driver/settings.h"
-#include "driver/strength.h"
-#include "driver/tournament.h"
-#include "search/tournament_threads.h"
-#include "driver/thinking.h"
-#include "driver/turn.h"
+#include "engine/engine.h"
+#include "engine/game.h"
+#include "engine/guifiles.h"
+#include "engine/input.h"
+#include "engine/settings.h"
+#include "engine/strength.h"
+#include "engine/tournament.h"
 #include "log/gamelog.h"
 #include "notation/fen.h"
 #include "notation/output.h"
 #include "notation/parse.h"
 #include "notation/variation.h"
 #include "search/limits.h"
-#include "search/worker.h"
 #include "search/root.h"
 #include "search/timeman.h"
+#include "search/tournament_threads.h"
 #include "search/tt.h"
+#include "search/worker.h"
 
 namespace {
 
@@ -192,12 +191,12 @@ const ScoredMove* findMove(const MoveList& list, const char* text, int side) {
 // ---------------------------------------------------------------- info lines
 
 int hashFull() {
-  if (!transpositionTable.whiteEntries || transpositionTable.entryCount <= 0) return 0;
-  int sample = transpositionTable.entryCount < 500 ? transpositionTable.entryCount : 500;
+  if (!engine.table.whiteEntries || engine.table.entryCount <= 0) return 0;
+  int sample = engine.table.entryCount < 500 ? engine.table.entryCount : 500;
   int used = 0;
   for (int i = 0; i < sample; i++) {
-    used += transpositionTable.whiteEntries[i].key != 0 || transpositionTable.whiteEntries[i].data != 0;
-    used += transpositionTable.blackEntries[i].key != 0 || transpositionTable.blackEntries[i].data != 0;
+    used += engine.table.whiteEntries[i].key != 0 || engine.table.whiteEntries[i].data != 0;
+    used += engine.table.blackEntries[i].key != 0 || engine.table.blackEntries[i].data != 0;
   }
   return used * 1000 / (2 * sample);
 }
@@ -247,7 +246,7 @@ void printBestLine(int depth, int score, const char* bound, int64_t nodes, const
 // The same for the search's best line now, walked from the root.
 void printCurrentBestLine(const SearchWorker& w, int depth, int score, const char* bound) {
   static LegalVariation line;
-  lineToShow(engine.game.position, go.side, w.pvTable[1], w.foundEnd[1], w.pvEnd[1], depth, shownLines, line);
+  lineToShow(engine.game.position, go.side, w.pvTable[1], w.foundEnd[1], w.pvEnd[1], depth, engine.table, shownLines, line);
   printBestLine(depth, score, bound, w.nodeCount, line);
 }
 
@@ -483,7 +482,7 @@ void onTournamentRootMove(const TournamentSearch&, int, int, int) {}
 bool playTournamentBookMove(int side, const MoveList& legal) {
   static MoveList candidates;
   candidates = legal;
-  if (!chooseBookMove(engine.game.position, side, candidates, engine.bookChoice)) return false;
+  if (!chooseBookMove(engine.book, engine.game.position, side, candidates, engine.bookChoice)) return false;
   printBookLines(engine.bookChoice.move.move);
   waitForStopOrPonderHit();
   printBestMove(engine.bookChoice.move.move, 0);
@@ -679,7 +678,7 @@ void goCommand(char** words, int count, int64_t readTime) {
       printLinef("info depth 0 score cp 0 nodes %" PRId64 " time %" PRId64 " pv %s", result.nodes,
                  elapsedMilliseconds(), name);
     } else {
-      lineToShow(engine.game.position, side, result.line, result.foundLineEnd, result.lineEnd, go.lineDepth, shownLines,
+      lineToShow(engine.game.position, side, result.line, result.foundLineEnd, result.lineEnd, go.lineDepth, engine.table, shownLines,
                  result.variation);
       printBestLine(go.lineDepth, go.lineScore, go.lineBound, result.nodes, result.variation);
       ponderMove = result.variation.length >= 2 ? result.variation.moves[1].move : 0;
@@ -847,8 +846,8 @@ void setOptionCommand(char** words, int count) {
     else if (!setTournamentThreads(number))
       printInfoString("Threads: no room for %d threads, %d stay", number, tournamentThreads());
   } else if (equalsIgnoringCase(name, "Clear Hash")) {
-    transpositionTable.dirty = true;
-    clearTranspositionTable();
+    engine.table.dirty = true;
+    clearTranspositionTable(engine.table);
     newTournamentGame();
   } else if (equalsIgnoringCase(name, "OwnBook")) {
     if (readCheckValue(value, check)) options.ownBook = check;
@@ -891,8 +890,8 @@ void setOptionCommand(char** words, int count) {
 void newGameCommand() {
   startNextGameLog();
   forgetShownLines(shownLines);
-  transpositionTable.dirty = true;
-  clearTranspositionTable();
+  engine.table.dirty = true;
+  clearTranspositionTable(engine.table);
   resetBoard(engine.game.position);
   computeDerivedState(engine.game.position);
   startNewPosition();
@@ -972,5 +971,4 @@ void runUciSession() {
   restoreGameLogFolder();
   endTournamentThreads();
   sizeEngineTables(SearchClassic, classicMegabytesAtStart, false);
-  useClassicThinkingHooks();
 }

@@ -1,4 +1,4 @@
-#include "driver/guifiles.h"
+#include "engine/guifiles.h"
 
 #include <sys/stat.h>
 
@@ -8,8 +8,8 @@
 #include <cstring>
 
 #include "book/book.h"
-#include "driver/engine.h"
-#include "driver/tournament.h"
+#include "engine/engine.h"
+#include "engine/tournament.h"
 #include "log/gamelog.h"
 #include "search/tt.h"
 
@@ -79,31 +79,31 @@ bool guiFilePlacementEnabled() { return placementEnabled; }
 
 void chooseProtocol2BookFolder() {
   if (!placementEnabled) return;
-  FILE* named = std::fopen(bookFileName, "rb");
+  FILE* named = std::fopen(engine.book.fileName, "rb");
   if (named) {
     std::fclose(named);
     return;
   }
   bool keysInUse;
-  if (bookFilesComplete(INSTALLED_BOOK_FOLDER, keysInUse)) setBookFolder(INSTALLED_BOOK_FOLDER);
+  if (bookFilesComplete(INSTALLED_BOOK_FOLDER, keysInUse)) setBookFolder(engine.book, INSTALLED_BOOK_FOLDER);
 }
 
 void loadInstalledBookForUci() {
-  if (!placementEnabled || bookLoaded) return;
+  if (!placementEnabled || engine.book.loaded) return;
   bool keysInUse;
   if (!bookFilesComplete(INSTALLED_BOOK_FOLDER, keysInUse)) return;
   Position& pos = engine.game.position;
   if (!keysInUse && pos.gamePly > 0) return;
-  if (!setBookFolder(INSTALLED_BOOK_FOLDER)) return;
+  if (!setBookFolder(engine.book, INSTALLED_BOOK_FOLDER)) return;
   if (!keysInUse) {
-    if (loadHashKeys() != KeysLoaded) return;  // complete a moment ago
+    if (loadHashKeys(engine.book) != KeysLoaded) return;  // complete a moment ago
     clearDerivedState(pos);
     computeDerivedState(pos);
-    transpositionTable.dirty = true;
-    clearTranspositionTable();
+    engine.table.dirty = true;
+    clearTranspositionTable(engine.table);
     newTournamentGame();
   }
-  loadBook();
+  loadBook(engine.book);
 }
 
 void placeGuiGameLogs(char* notice, int size) {

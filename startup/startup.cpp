@@ -1,4 +1,4 @@
-#include "driver/startup.h"
+#include "startup/startup.h"
 
 #include <csignal>
 #include <cstdio>
@@ -8,21 +8,21 @@
 #include "board/board.h"
 #include "board/zobrist.h"
 #include "book/book.h"
-#include "driver/bench.h"
-#include "driver/engine.h"
-#include "driver/guifiles.h"
-#include "driver/input.h"
-#include "driver/settings.h"
-#include "driver/startoptions.h"
-#include "driver/thinking.h"
-#include "driver/tournament.h"
-#include "driver/turn.h"
-#include "driver/uci.h"
-#include "driver/xboard2.h"
+#include "console/thinking.h"
+#include "console/turn.h"
+#include "engine/engine.h"
+#include "engine/guifiles.h"
+#include "engine/input.h"
+#include "engine/settings.h"
+#include "engine/tournament.h"
 #include "log/gamelog.h"
 #include "search/limits.h"
-#include "search/worker.h"
 #include "search/tt.h"
+#include "search/worker.h"
+#include "startup/bench.h"
+#include "startup/startoptions.h"
+#include "uci/uci.h"
+#include "xboard2/xboard2.h"
 
 namespace {
 
@@ -37,14 +37,14 @@ const int DEFAULT_TABLE_WIDTH = 32;
 // the book, and the initial position.
 void loadTablesKeysAndBook() {
   buildBoardTables();
-  KeyFileResult keys = loadHashKeys();
+  KeyFileResult keys = loadHashKeys(engine.book);
   if (keys == KeyFileTooShort) {
     // The book the keys belong to cannot be read: the start-up ends here.
     std::fprintf(stderr, "Key file bookc.bin is too short.\n");
     std::exit(1);
   }
   if (keys == NoKeyFile) generateKeys();
-  loadBook();
+  loadBook(engine.book);
   resetBoard(engine.game.position);
   computeDerivedState(engine.game.position);
   startNewPosition();
@@ -101,6 +101,8 @@ void runTokenLoop() {
     // sub-command keeps its old meaning).
     if (!engine.game.editMode && std::strcmp(token, "uci") == 0) {
       runUciSession();
+      // The console's reports again, for an in-process caller.
+      useClassicThinkingHooks();
       break;
     }
     bool moved = handleToken(token, replyText);
@@ -110,13 +112,13 @@ void runTokenLoop() {
     } else if (!engine.game.analyzeMode) {
       announceMove(replyText);
     }
-    clearTranspositionTable();
+    clearTranspositionTable(engine.table);
     if (std::strcmp(token, "quit") == 0) break;
   }
 }
 
 void resetEngineState() {
-  resetDriverSettings();
+  resetConsoleSettings();
   engine.game = Game{};
   resetSearchProgress(engine.search);
   resetSearchLimits(engine.search.limits);
@@ -126,10 +128,10 @@ void resetEngineState() {
   resetBoard(engine.game.position);
   computeDerivedState(engine.game.position);
   startNewPosition();
-  randPercent = 0;
+  engine.book.randPercent = 0;
   std::srand(1);  // the sequence of a process just started
-  transpositionTable.dirty = true;
-  clearTranspositionTable();
+  engine.table.dirty = true;
+  clearTranspositionTable(engine.table);
   newTournamentGame();
   gameLogCounter = 0;
   startNewGameLog(gameLog);
@@ -172,11 +174,11 @@ int runEngine(int argc, char** argv) {
     if (i + 1 >= argc) refuseTableWidth();
     long width = std::strtol(argv[i + 1], nullptr, 10);  // its leading decimal number
     if (width < 1 || width > MAX_TABLE_WIDTH) refuseTableWidth();
-    if (!createTranspositionTable((int)width)) refuseTableWidth();
-    clearTranspositionTable();
+    if (!createTranspositionTable(engine.table, (int)width)) refuseTableWidth();
+    clearTranspositionTable(engine.table);
     tableCreated = true;
   }
-  if (!tableCreated && !createTranspositionTable(DEFAULT_TABLE_WIDTH)) refuseTableWidth();
+  if (!tableCreated && !createTranspositionTable(engine.table, DEFAULT_TABLE_WIDTH)) refuseTableWidth();
 
   if (protocol2) {
     char notice[GUI_NOTICE_SIZE];
@@ -186,6 +188,6 @@ int runEngine(int argc, char** argv) {
   } else {
     runTokenLoop();
   }
-  releaseTranspositionTable();
+  releaseTranspositionTable(engine.table);
   return 0;
 }

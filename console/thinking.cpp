@@ -1,16 +1,16 @@
-#include "driver/thinking.h"
+#include "console/thinking.h"
 
 #include <cstdio>
 
 #include "board/board.h"
-#include "driver/engine.h"
-#include "driver/input.h"
-#include "driver/settings.h"
+#include "engine/engine.h"
+#include "engine/input.h"
+#include "engine/settings.h"
 #include "log/gamelog.h"
 #include "notation/output.h"
 #include "search/limits.h"
-#include "search/worker.h"
 #include "search/timeman.h"
+#include "search/worker.h"
 
 namespace {
 
@@ -119,6 +119,8 @@ void useClassicThinkingHooks() {
 
 void setClassicSearchLimits() {
   resetSearchLimits(engine.search.limits);
-  engine.search.limits.allottedTime = computeAllotment(engine.game.position.gamePly, ownTime, movesPerControl);
+  const GameClock& clock = engine.game.clock;
+  engine.search.limits.allottedTime =
+      computeAllotment(engine.game.position.gamePly, clock.ownTime, clock.movesPerControl);
   engine.search.limits.infinite = engine.game.analyzeMode;
 }

@@ -1,5 +1,6 @@
-#include "driver/tournament.h"
+#include "engine/tournament.h"
 
+#include "engine/engine.h"
 #include "search/tournament_threads.h"
 #include "search/tt.h"
 
@@ -25,7 +26,7 @@ int64_t bytesOfWidth(int megabytes) {
 }
 
 bool classicTableIs(int megabytes) {
-  return transpositionTable.whiteEntries && (int64_t)transpositionTable.entryCount * 32 == bytesOfWidth(megabytes);
+  return engine.table.whiteEntries && (int64_t)engine.table.entryCount * 32 == bytesOfWidth(megabytes);
 }
 
 bool tournamentTableIs(int megabytes) {
@@ -35,7 +36,7 @@ bool tournamentTableIs(int megabytes) {
 }  // namespace
 
 int classicTableMegabytes() {
-  int megabytes = (int)((int64_t)transpositionTable.entryCount * 32 / 1048576);
+  int megabytes = (int)((int64_t)engine.table.entryCount * 32 / 1048576);
   return megabytes < 1 ? 1 : megabytes;
 }
 
@@ -51,13 +52,13 @@ bool resizeEngineTournamentTable(int megabytes) {
 
 bool sizeEngineTables(SearchChoice selected, int megabytes, bool remade) {
   if (selected == SearchTournament) {
-    if (!classicTableIs(1)) resizeTranspositionTable(1);
+    if (!classicTableIs(1)) resizeTranspositionTable(engine.table, 1);
     makeOnce(1);
     return (!remade && tournamentTableIs(megabytes)) || resizeTournamentTable(table, megabytes);
   }
   makeOnce(1);
   if (!tournamentTableIs(1)) resizeTournamentTable(table, 1);
-  return (!remade && classicTableIs(megabytes)) || resizeTranspositionTable(megabytes);
+  return (!remade && classicTableIs(megabytes)) || resizeTranspositionTable(engine.table, megabytes);
 }
 
 int selectedTableMegabytes(SearchChoice selected) {

@@ -3,25 +3,19 @@
 
 #include "board/board.h"
 #include "book/book.h"
+#include "engine/game.h"
 #include "search/root.h"
+#include "search/tt.h"
 #include "search/worker.h"
 
-// The game: its position, whose move it is and the modes it is played in.
-struct Game {
-  Position position;
-  int sideToMove = 1;         // 1 White, 0 Black
-  bool engineToMove = false;  // the engine plays the side to move
-  bool forceMode = false;     // the engine plays neither side
-  bool analyzeMode = false;   // the engine searches and plays nothing
-  bool editMode = false;      // a position is being set up by hand
-  bool editPlacesWhite = false;
-};
-
-// The engine the start-up owns and the front ends call: the game, the search
-// (which works on a copy of the game's position), the book's latest choice.
+// The engine the start-up owns and the front ends call: the game, the
+// classic search (which works on a copy of the game's position) and its
+// table, the opening book and its latest choice.
 struct Engine {
   Game game;
   SearchWorker search;
+  TranspositionTable table;
+  OpeningBook book;
   BookChoice bookChoice;
 };
 

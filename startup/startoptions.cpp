@@ -1,4 +1,4 @@
-#include "driver/startoptions.h"
+#include "startup/startoptions.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "book/book.h"
+#include "engine/engine.h"
 #include "log/gamelog.h"
 
 const char USAGE_TEXT[] =
@@ -84,7 +85,7 @@ StartOptions applyStartOptions(int argc, char** argv) {
     if (i + 1 >= argc) refuseStartOption(option[1] == 'b' ? "-b needs a folder" : "-l needs a folder", "");
     (option[1] == 'b' ? bookFolder : logFolder) = argv[++i];  // the last one counts
   }
-  if (bookFolder && !setBookFolder(bookFolder)) refuseStartOption("folder name too long: ", bookFolder);
+  if (bookFolder && !setBookFolder(engine.book, bookFolder)) refuseStartOption("folder name too long: ", bookFolder);
   if (noLogs) {
     gameLogsEnabled = false;
   } else if (logFolder) {

@@ -1,4 +1,4 @@
-#include "driver/xboard2.h"
+#include "xboard2/xboard2.h"
 
 #include <cerrno>
 #include <climits>
@@ -12,22 +12,21 @@
 #include "board/movegen.h"
 #include "board/rules.h"
 #include "book/book.h"
-#include "driver/commands.h"
-#include "driver/engine.h"
-#include "driver/input.h"
-#include "driver/settings.h"
-#include "driver/turn.h"
-#include "driver/tournament.h"
-#include "search/tournament_threads.h"
-#include "driver/xboard2_search.h"
+#include "engine/engine.h"
+#include "engine/game.h"
+#include "engine/input.h"
+#include "engine/settings.h"
+#include "engine/tournament.h"
 #include "log/gamelog.h"
 #include "notation/fen.h"
 #include "notation/output.h"
 #include "notation/parse.h"
 #include "notation/variation.h"
 #include "search/timeman.h"
-#include "search/worker.h"
+#include "search/tournament_threads.h"
 #include "search/tt.h"
+#include "search/worker.h"
+#include "xboard2/xboard2_search.h"
 
 Protocol2Caps protocol2Caps = {0, 0, 0};
 
@@ -430,7 +429,7 @@ void book(const char*) {
   int64_t sum = 0;
   for (int i = 0; i < moves.count; i++) {
     makeMove(engine.game.position, 1, moves.moves[i], engine.game.sideToMove);
-    int32_t weight = bookLoaded ? bookWeight(engine.game.position.hashKey, engine.game.sideToMove) : 0;
+    int32_t weight = engine.book.loaded ? bookWeight(engine.book, engine.game.position.hashKey, engine.game.sideToMove) : 0;
     unmakeMove(engine.game.position, 1, moves.moves[i], engine.game.sideToMove);
     moves.moves[i].score = weight > 0 ? weight : 0;
     sum += moves.moves[i].score;
@@ -463,7 +462,7 @@ void exitAnalysis(const char*) { state.analysing = false; }
 // The classic table's lines for the selected table: its positions, size and mask.
 void printSelectedTableSize(SearchChoice selected) {
   if (selected == SearchClassic) {
-    printTranspositionTableSize("# ");
+    printTranspositionTableSize(engine.table, "# ");
     return;
   }
   int64_t entries = (int64_t)selectedTableMegabytes(selected) * 1048576 / 32;  // of 16 bytes, for each side
@@ -609,7 +608,7 @@ const Protocol2Command* findCommand(const char* word) {
 
 void editLine(const char* line) {
   char reply[TEXT_SIZE];
-  editCommand(line, reply);  // "." ends the driver's edit mode
+  editCommand(line, reply);  // "." ends the game's edit mode
   if (!engine.game.editMode) {
     state.positionRefused = false;
     state.hintPly = -1;
@@ -720,13 +719,13 @@ Protocol2Services searchServices() {
 
 // The book would answer in pos at once: a search there is not needed.
 bool bookAnswers(Position& pos, int side) {
-  if (!bookLoaded || pos.bookMissCount > 2) return false;
+  if (!engine.book.loaded || pos.bookMissCount > 2) return false;
   static MoveList moves;
   generateLegalMoves(pos, 1, side, moves);
   bool found = false;
   for (int i = 0; i < moves.count && !found; i++) {
     makeMove(pos, 1, moves.moves[i], side);
-    found = bookWeight(pos.hashKey, side) > 0;
+    found = bookWeight(engine.book, pos.hashKey, side) > 0;
     unmakeMove(pos, 1, moves.moves[i], side);
   }
   return found;

@@ -5,5 +5,5 @@
 // engine thinks.
 void useClassicThinkingHooks();
 // The limits of the engine's turn in these dialects: the processor clock,
-// the allotment from the driver's clock settings, no time limit in analysis.
+// the allotment from the game's clock, no time limit in analysis.
 void setClassicSearchLimits();

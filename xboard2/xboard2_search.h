@@ -3,10 +3,10 @@
 
 #include "board/board.h"
 #include "board/types.h"
-#include "driver/strength.h"
+#include "engine/strength.h"
 #include "search/timeman.h"
 
-// The searches of the protocol-2 front end (driver/xboard2): the engine's
+// The searches of the protocol-2 front end (xboard2/xboard2): the engine's
 // move and analysis, timed by a monotonic wall clock, with the protocol's
 // thinking lines and the input that arrives meanwhile.
 
@@ -14,7 +14,7 @@
 extern Protocol2Clock protocol2Clock;
 
 // The "Search" option: which search plays and analyses.
-extern int protocol2SearchChoice;  // a SearchChoice of driver/tournament.h
+extern int protocol2SearchChoice;  // a SearchChoice of engine/tournament.h
 // The "MultiPV" option: the tournament search's lines, 1 up to MAX_MULTI_PV.
 extern int protocol2MultiPv;
 // Play held to a rating (options UCI_LimitStrength and UCI_Elo); analysis stays at full strength.
@@ -40,7 +40,7 @@ enum Protocol2SearchKind {
   Pondering,      // the opponent's time: no move until a ponder hit
 };
 
-// What the searches ask of the front end while they run; driver/xboard2
+// What the searches ask of the front end while they run; xboard2/xboard2
 // passes its own, so that nothing here calls back into it by name.
 struct Protocol2Services {
   bool (*readLine)(char* line, int size);  // false at the end of input

@@ -1,3 +1,3 @@
-#include "driver/startup.h"
+#include "startup/startup.h"
 
 int main(int argc, char** argv) { return runEngine(argc, argv); }

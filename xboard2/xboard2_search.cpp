@@ -1,4 +1,4 @@
-#include "driver/xboard2_search.h"
+#include "xboard2/xboard2_search.h"
 
 #include <cstdio>
 #include <cstring>
@@ -8,18 +8,18 @@
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "book/book.h"
-#include "driver/engine.h"
-#include "driver/input.h"
-#include "driver/tournament.h"
-#include "search/tournament_threads.h"
+#include "engine/engine.h"
+#include "engine/input.h"
+#include "engine/tournament.h"
 #include "log/gamelog.h"
 #include "notation/output.h"
 #include "notation/variation.h"
 #include "search/limits.h"
-#include "search/worker.h"
 #include "search/root.h"
 #include "search/timeman.h"
+#include "search/tournament_threads.h"
 #include "search/tt.h"
+#include "search/worker.h"
 
 Protocol2Clock protocol2Clock = {0, 0, 0, 0, START_CLOCK_CENTISECONDS, START_CLOCK_CENTISECONDS};
 int protocol2SearchChoice = SearchTournament;
@@ -70,7 +70,7 @@ struct LegalLine {
 
 void walkBestLine(const SearchWorker& w, int side, int depth, LegalLine& line) {
   static LegalVariation variation;
-  lineToShow(*session.root, side, w.pvTable[1], w.foundEnd[1], w.pvEnd[1], depth, shownLines, variation);
+  lineToShow(*session.root, side, w.pvTable[1], w.foundEnd[1], w.pvEnd[1], depth, *w.table, shownLines, variation);
   line.length = variation.length;
   line.endsInMate = variation.endsInMate;
   line.second = variation.length >= 2 ? variation.moves[1].move : 0;
@@ -286,7 +286,7 @@ void startSession(int side, Protocol2SearchKind kind, int64_t startTime, const P
   engine.search.hooks = SearchHooks{onRootMove, onNewBestLine, onFailedWindow, onFailedWindow,
                                     onQuietEvent, onPollInput, onInterrupted, onQuietEvent};
   // No search reuses entries of an earlier position's search.
-  clearTranspositionTable();
+  clearTranspositionTable(engine.table);
 }
 
 // The best move must be a legal move of this position: a search stopped
@@ -373,7 +373,7 @@ void runTournament(int side, int64_t startTime, bool useBook, ScoredMove& best) 
   static MoveList legal;
   // While pondering the game's position is the opponent's to move: its moves come after a hit.
   if (!pondering) generateLegalMoves(engine.game.position, 1, side, legal);
-  if (useBook && chooseBookMove(engine.game.position, side, legal, engine.bookChoice)) {
+  if (useBook && chooseBookMove(engine.book, engine.game.position, side, legal, engine.bookChoice)) {
     best = engine.bookChoice.move;
     return;
   }
@@ -447,6 +447,7 @@ Protocol2SearchEnd ponderExpectedReply(const Position& afterReply, int side, con
     if (cap > 0 && (limits.depthLimit == 0 || limits.depthLimit > cap)) limits.depthLimit = cap;
     static SearchResult result;
     engine.search.pos = ponderRoot;
+    engine.search.table = &engine.table;
     result = think(engine.search, side);
     if (session.stop == NotStopped) waitForPonderEnd();
     if (session.kind == SearchingMove && session.stop != StoppedByLine) {

@@ -3,5 +3,3 @@
 // Performs a command word and its arguments; false when the token is not a
 // command ("go" sets its flags and also returns false, so the engine moves).
 bool interpretCommand(const char* token, char* replyText);
-// Edit-mode sub-commands: "c", "#", "." and piece placements such as Pe4 or xe4.
-void editCommand(const char* token, char* replyText);

@@ -1,4 +1,4 @@
-#include "driver/commands.h"
+#include "console/commands.h"
 
 #include <cerrno>
 #include <climits>
@@ -8,10 +8,11 @@
 
 #include "board/board.h"
 #include "book/book.h"
-#include "driver/engine.h"
-#include "driver/input.h"
-#include "driver/settings.h"
-#include "driver/turn.h"
+#include "console/turn.h"
+#include "engine/engine.h"
+#include "engine/game.h"
+#include "engine/input.h"
+#include "engine/settings.h"
 #include "eval/evaluate.h"
 #include "log/gamelog.h"
 #include "notation/output.h"
@@ -109,8 +110,8 @@ void newCommand(const CommandArguments&) {
   engine.game.sideToMove = 1;
   engine.game.engineToMove = false;
   engine.game.forceMode = false;
-  ownTime = START_CLOCK_CENTISECONDS;
-  opponentTime = START_CLOCK_CENTISECONDS;
+  engine.game.clock.ownTime = START_CLOCK_CENTISECONDS;
+  engine.game.clock.opponentTime = START_CLOCK_CENTISECONDS;
 }
 
 void editStartCommand(const CommandArguments&) {
@@ -169,13 +170,14 @@ void blackCommand(const CommandArguments&) {
 }
 
 void levelCommand(const CommandArguments& a) {
-  movesPerControl = leadingNumber(a.words[0]);
+  GameClock& clock = engine.game.clock;
+  clock.movesPerControl = leadingNumber(a.words[0]);
   // A control of 0 moves (or a nonsensical negative one) means the default.
-  if (movesPerControl <= 0) movesPerControl = DEFAULT_MOVES_PER_CONTROL;
+  if (clock.movesPerControl <= 0) clock.movesPerControl = DEFAULT_MOVES_PER_CONTROL;
   long long base = (long long)leadingNumber(a.words[1]) * 6000;
   if (base > INT_MAX) base = INT_MAX;
   if (base < INT_MIN) base = INT_MIN;
-  ownTime = (int)base;
+  clock.ownTime = (int)base;
 }
 
 void postCommand(const CommandArguments&) { postThinking = true; }
@@ -183,13 +185,13 @@ void noPostCommand(const CommandArguments&) { postThinking = false; }
 void ponderCommand(const CommandArguments&) { std::printf("(no pondering)\n"); }
 
 void timeCommand(const CommandArguments& a) {
-  if (a.haveNumber[0]) ownTime = a.numbers[0];
-  logLine(gameLog, "time = %d", ownTime);
+  if (a.haveNumber[0]) engine.game.clock.ownTime = a.numbers[0];
+  logLine(gameLog, "time = %d", engine.game.clock.ownTime);
 }
 
 void otimCommand(const CommandArguments& a) {
-  if (a.haveNumber[0]) opponentTime = a.numbers[0];
-  logLine(gameLog, "otime = %d", opponentTime);
+  if (a.haveNumber[0]) engine.game.clock.opponentTime = a.numbers[0];
+  logLine(gameLog, "otime = %d", engine.game.clock.opponentTime);
 }
 
 void nameCommand(const CommandArguments& a) { logLine(gameLog, "name = %s", a.words[0]); }
@@ -207,7 +209,7 @@ void protoverCommand(const CommandArguments& a) {
 
 void forceCommand(const CommandArguments&) { engine.game.forceMode = true; }
 
-void createBookCommand(const CommandArguments& a) { createBook(a.words[0]); }
+void createBookCommand(const CommandArguments& a) { createBook(engine.book, a.words[0]); }
 
 void removeCommand(const CommandArguments&) {
   if (engine.game.position.gamePly < 2) return;
@@ -273,31 +275,4 @@ bool interpretCommand(const char* token, char* replyText) {
   if (row->readArguments) row->readArguments(arguments);
   row->handle(arguments);
   return !row->engineMoves;
-}
-
-void editCommand(const char* token, char* replyText) {
-  replyText[0] = '\0';
-  if (!std::strcmp(token, "c")) {
-    engine.game.editPlacesWhite = !engine.game.editPlacesWhite;
-  } else if (!std::strcmp(token, "#")) {
-    clearBoard(engine.game.position);
-    startNewPosition();
-  } else if (!std::strcmp(token, ".")) {
-    engine.game.editMode = false;
-    // Everything but the men is rebuilt, whether or not "#" came first.
-    setUpFromSquares(engine.game.position, engine.game.position.squares);
-    startNewPosition();
-  } else if (std::strlen(token) >= 3) {
-    int file = token[1] - 'a', rank = token[2] - '0';
-    if (file < 0 || file > 7 || rank < 1 || rank > 8) return;
-    int square = squareOf(file, rank);
-    static const char letters[] = "PNBRQK";
-    const char* found = token[0] ? std::strchr(letters, token[0]) : nullptr;
-    if (found) {
-      int type = (int)(found - letters) + 1;
-      engine.game.position.squares[square] = (int8_t)(engine.game.editPlacesWhite ? type : -type);
-    } else if (token[0] == 'x') {
-      engine.game.position.squares[square] = 0;
-    }
-  }
 }

@@ -1,19 +1,20 @@
-#include "driver/bench.h"
+#include "startup/bench.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "board/board.h"
-#include "driver/tournament.h"
+#include "engine/engine.h"
+#include "engine/tournament.h"
 #include "log/gamelog.h"
 #include "notation/output.h"
 #include "notation/position.h"
 #include "search/limits.h"
-#include "search/worker.h"
 #include "search/root.h"
 #include "search/timeman.h"
 #include "search/tt.h"
+#include "search/worker.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ void noLines(const TournamentSearch&, int) {}
 int runBench(int depth, bool engineTotalLine) {
   std::setvbuf(stdout, nullptr, _IONBF, 0);
   initBoard();
-  if (!createTranspositionTable(32)) return 1;
+  if (!createTranspositionTable(engine.table, 32)) return 1;
   // Silent, no input polled, no game log; time ignored, the depth fixed.
   gameLogsEnabled = false;
   // A search of its own, which no book is asked for.
@@ -60,6 +61,7 @@ int runBench(int depth, bool engineTotalLine) {
   w.limits.infinite = true;
   w.limits.allottedTime = NO_TIME_LIMIT;  // the same lines on any machine
   w.limits.depthLimit = depth;
+  w.table = &engine.table;
 
   long long totalNodes = 0;
   int64_t start = readClock();
@@ -72,7 +74,7 @@ int runBench(int depth, bool engineTotalLine) {
       return 1;
     }
     clearSearchStack(w);
-    clearTranspositionTable();
+    clearTranspositionTable(engine.table);
     static SearchResult result;
     result = think(w, side);
     char pv[PV_TEXT_SIZE];
@@ -88,7 +90,7 @@ int runBench(int depth, bool engineTotalLine) {
   std::printf("nps %lld\n", nps);
   // The last line as engine testing frameworks read it.
   if (engineTotalLine) std::printf("%lld nodes %lld nps\n", totalNodes, nps);
-  releaseTranspositionTable();
+  releaseTranspositionTable(engine.table);
   return 0;
 }
 
@@ -96,7 +98,7 @@ int runTournamentBench(int depth, bool engineTotalLine) {
   std::setvbuf(stdout, nullptr, _IONBF, 0);
   initBoard();
   gameLogsEnabled = false;
-  if (!createTranspositionTable(32)) return 1;
+  if (!createTranspositionTable(engine.table, 32)) return 1;
   TournamentSearch& search = engineTournamentSearch();
   search.limits = TournamentLimits{};
   search.limits.depthLimit = depth;
@@ -130,7 +132,7 @@ int runTournamentBench(int depth, bool engineTotalLine) {
   long long nps = centiseconds > 0 ? totalNodes * 100 / centiseconds : 0;
   std::printf("nps %lld\n", nps);
   if (engineTotalLine) std::printf("%lld nodes %lld nps\n", totalNodes, nps);
-  releaseTranspositionTable();
+  releaseTranspositionTable(engine.table);
   return 0;
 }
 

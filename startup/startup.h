@@ -7,7 +7,7 @@ void runTokenLoop();
 bool readToken(char* token, int size);
 void announceMove(const char* moveText);
 void onInterruptSignal(int signalNumber);
-// Every piece of engine state back to its start-up value: driver settings,
+// Every piece of engine state back to its start-up value: the settings,
 // search counters and limits, the table's contents, the game, the book
 // choice's randomness, the game log's numbering. The book and the table's
 // size stay as they are.

@@ -1,4 +1,4 @@
-#include "driver/input.h"
+#include "engine/input.h"
 
 #include <fcntl.h>
 #include <poll.h>
