@@ -6,6 +6,18 @@
 #include "search/tt.h"
 #include "search/worker.h"
 
+namespace {
+
+// Whether the side to move after the line's last move (the moves made on
+// pos) is checkmated: one ply further than the line.
+void markMate(Position& pos, int mover, LegalVariation& line, MoveList& list) {
+  if (line.length == 0) return;
+  generateLegalMoves(pos, line.length + 1, mover, list);
+  line.endsInMate = list.count == 0 && inCheck(pos, mover);
+}
+
+}  // namespace
+
 void legalBestLine(Position& pos, int side, const ScoredMove* row, int end, LegalVariation& line) {
   MoveList list;
   line.length = 0;
@@ -26,10 +38,7 @@ void legalBestLine(Position& pos, int side, const ScoredMove* row, int end, Lega
     line.moves[line.length++] = *found;
     mover = 1 - mover;
   }
-  if (line.length > 0) {
-    generateLegalMoves(pos, line.length + 1, mover, list);
-    line.endsInMate = list.count == 0 && inCheck(pos, mover);
-  }
+  markMate(pos, mover, line, list);
   for (int i = line.length - 1; i >= 0; i--) {
     mover = 1 - mover;
     unmakeMove(pos, i + 1, line.moves[i], mover);
@@ -98,10 +107,7 @@ void lineToShow(Position& pos, int side, const ScoredMove* row, int foundEnd, in
     mover = 1 - mover;
     seen[line.length] = key;
   }
-  if (line.length > 0) {
-    generateLegalMoves(pos, line.length + 1, mover, list);
-    line.endsInMate = list.count == 0 && inCheck(pos, mover);
-  }
+  markMate(pos, mover, line, list);
   for (int i = line.length - 1; i >= 0; i--) {
     mover = 1 - mover;
     unmakeMove(pos, i + 1, line.moves[i], mover);

@@ -432,6 +432,34 @@ TEST(Protocol2, BookOptionTurnsTheBookOff) {
   EXPECT_FALSE(thinkingLines(afterStartup(searched.out)).empty()) << searched.out;
 }
 
+// The thinking lines got are the first of expected: depth, score, nodes and line.
+void expectSameFirstLines(const std::vector<ThinkingLine>& expected, const std::vector<ThinkingLine>& got) {
+  for (size_t i = 0; i < got.size() && i < expected.size(); i++) {
+    EXPECT_EQ(got[i].depth, expected[i].depth) << i;
+    EXPECT_EQ(got[i].score, expected[i].score) << i;
+    EXPECT_EQ(got[i].nodes, expected[i].nodes) << i;
+    EXPECT_EQ(got[i].pv, expected[i].pv) << i;
+  }
+}
+
+// The last "move ..." line of the replies, or "".
+std::string moveLineOf(const std::string& text) {
+  std::string move;
+  for (const std::string& line : splitLines(text))
+    if (matches(line, "move %m")) move = line;
+  return move;
+}
+
+// Every line of the replies that is not a thinking line.
+std::string answersBesideThinking(const std::string& text) {
+  std::string answers;
+  for (const std::string& line : splitLines(text)) {
+    ThinkingLine t;
+    if (!parseThinking(line, t)) answers += line + "\n";
+  }
+  return answers;
+}
+
 // Every command that runs alongside a search is answered for the game's
 // position, and leaves the search as it was: with them sent during a
 // fixed-depth search, the thinking lines (but for their times) and the move
@@ -466,20 +494,10 @@ TEST(Protocol2, CommandsDuringASearchLeaveItAsItWas) {
   std::vector<ThinkingLine> got = thinkingLines(replies(joined));
   ASSERT_GE(expected.size(), 5u) << alone.out;
   ASSERT_EQ(got.size(), expected.size()) << joined.out;
-  for (size_t i = 0; i < got.size(); i++) {
-    EXPECT_EQ(got[i].depth, expected[i].depth) << i;
-    EXPECT_EQ(got[i].score, expected[i].score) << i;
-    EXPECT_EQ(got[i].nodes, expected[i].nodes) << i;
-    EXPECT_EQ(got[i].pv, expected[i].pv) << i;
-  }
-  std::string move, answers;
-  for (const std::string& line : splitLines(replies(alone)))
-    if (matches(line, "move %m")) move = line;
+  expectSameFirstLines(expected, got);
+  std::string move = moveLineOf(replies(alone));
   ASSERT_FALSE(move.empty()) << alone.out;
-  for (const std::string& line : splitLines(replies(joined))) {
-    ThinkingLine t;
-    if (!parseThinking(line, t)) answers += line + "\n";
-  }
+  std::string answers = answersBesideThinking(replies(joined));
   std::string features = kFeatures;
   features.replace(features.find("Book -check 1"), 13, "Book -check 0");
   if (*choice.option) features.replace(features.find("*tournament /// classic"), 23, "tournament /// *classic");
@@ -504,20 +522,10 @@ TEST(Protocol2, NopostDuringASearchOnlyKeepsItsLinesBack) {
     std::vector<ThinkingLine> got = thinkingLines(replies(joined));
     ASSERT_GE(expected.size(), 5u) << alone.out;
     ASSERT_LT(got.size(), expected.size()) << joined.out;
-    for (size_t i = 0; i < got.size(); i++) {
-      EXPECT_EQ(got[i].depth, expected[i].depth) << i;
-      EXPECT_EQ(got[i].score, expected[i].score) << i;
-      EXPECT_EQ(got[i].nodes, expected[i].nodes) << i;
-      EXPECT_EQ(got[i].pv, expected[i].pv) << i;
-    }
-    std::string move, answers;
-    for (const std::string& line : splitLines(replies(alone)))
-      if (matches(line, "move %m")) move = line;
+    expectSameFirstLines(expected, got);
+    std::string move = moveLineOf(replies(alone));
     ASSERT_FALSE(move.empty()) << alone.out;
-    for (const std::string& line : splitLines(replies(joined))) {
-      ThinkingLine t;
-      if (!parseThinking(line, t)) answers += line + "\n";
-    }
+    std::string answers = answersBesideThinking(replies(joined));
     EXPECT_EQ(answers, move + "\npong 3\n") << joined.out;
   }
 }
