@@ -115,6 +115,8 @@ inline Move counterOf(const Search& s, int ply) {
   return s.counterMoves[movePiece(previous)][moveTo(previous)];
 }
 
+inline int victimOf(Move m) { return pieceValue[moveCaptured(m)] + (movePromotion(m) ? pieceValue[movePromotion(m)] : 0); }
+
 void scoreMoves(Search& s, MoveList& list, int ply, int side, Move tableMove) {
   const TournamentPly& here = s.stack[ply];
   Move counter = counterOf(s, ply);
@@ -124,7 +126,7 @@ void scoreMoves(Search& s, MoveList& list, int ply, int side, Move tableMove) {
     if (m == tableMove) {
       score = ORDER_TABLE_MOVE;
     } else if (isTactical(m)) {
-      int victim = pieceValue[moveCaptured(m)] + (movePromotion(m) ? pieceValue[movePromotion(m)] : 0);
+      int victim = victimOf(m);
       int mover = movePiece(m);
       if (movePromotion(m) && !isQueenPromotion(m))
         score = ORDER_BAD_CAPTURE - 1000 + victim;
@@ -145,7 +147,28 @@ void scoreMoves(Search& s, MoveList& list, int ply, int side, Move tableMove) {
   }
 }
 
-inline ScoredMove pickNext(MoveList& list, int index) { return selectBestFrom(list.moves, list.count, index); }
+// The pick of selectBestFrom (the first of the highest scores, swapped to
+// index), with the best score kept at hand rather than read again.
+// A good capture that scoreMoves counted good only on a sound exchange
+// (its victim worth less than the mover): the exchange need not be looked at again.
+inline bool exchangeWasFound(ScoredMove m) {
+  return m.score >= ORDER_GOOD_CAPTURE && m.score != ORDER_TABLE_MOVE && victimOf(m.move) < pieceValue[movePiece(m.move)];
+}
+
+inline ScoredMove pickNext(MoveList& list, int index) {
+  ScoredMove* moves = list.moves;
+  int best = index;
+  int32_t bestScore = moves[index].score;
+  for (int i = index + 1; i < list.count; i++)
+    if (moves[i].score > bestScore) {
+      bestScore = moves[i].score;
+      best = i;
+    }
+  ScoredMove picked = moves[best];
+  moves[best] = moves[index];
+  moves[index] = picked;
+  return picked;
+}
 
 void rewardQuiet(Search& s, int ply, int side, Move best, int depth, const Move* tried, int triedCount) {
   int bonus = depth * depth + 2 * depth;
@@ -226,10 +249,12 @@ int quiescence(Search& s, int ply, int side, int alpha, int beta) {
     ScoredMove m = pickNext(list, i);
     if (!checked) {
       if (movePromotion(m.move) && !isQueenPromotion(m.move)) continue;
-      // Exchanges that lose material are not searched, nor captures that cannot reach alpha.
-      if (m.score < ORDER_GOOD_CAPTURE && m.score != ORDER_TABLE_MOVE) continue;
-      if (m.score >= ORDER_GOOD_CAPTURE && exchangeOf(s.pos, m.move, side) < 0) continue;
+      // Exchanges that lose material are not searched, nor captures that
+      // cannot reach alpha. The table's move comes first: after it, below
+      // the good captures, nothing more is searched.
+      if (m.score < ORDER_GOOD_CAPTURE) break;
       if (!movePromotion(m.move) && standPat + pieceValue[moveCaptured(m.move)] + 200 <= alpha) continue;
+      if (!exchangeWasFound(m) && exchangeOf(s.pos, m.move, side) < 0) continue;
     }
     if (moveCaptured(m.move) == KING) return TOURNAMENT_MATE;  // the last move left a king en prise
     makeMove(s.pos, ply, m, side);
@@ -238,6 +263,7 @@ int quiescence(Search& s, int ply, int side, int alpha, int beta) {
       continue;
     }
     legal++;
+    prefetchTournamentTable(*s.table, fullKey(s.pos, ply + 1, 1 - side));
     s.stack[ply].move = m.move;
     s.stack[ply + 1].pliesFromNull = s.stack[ply].pliesFromNull + 1;
     int score = -quiescence(s, ply + 1, 1 - side, -beta, -alpha);
@@ -372,7 +398,7 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
       }
     }
     legal++;
-    prefetchTournamentTable(*s.table, s.pos.hashKey);
+    prefetchTournamentTable(*s.table, fullKey(s.pos, ply + 1, 1 - side));
     here.move = m.move;
     s.stack[ply + 1].pliesFromNull = here.pliesFromNull + 1;
     int newDepth = depth - 1;
