@@ -185,6 +185,37 @@ void rewardQuiet(Search& s, int ply, int side, Move best, int depth, const Move*
   if (ply > 1 && previous) s.counterMoves[movePiece(previous)][moveTo(previous)] = best;
 }
 
+// Where side's quiet moves may check the other king: by the mover's type,
+// the squares it would attack the king from, and the squares a man leaves
+// to uncover a line (or to move along one) to the king.
+struct CheckSquares {
+  Bitboard directFrom[8];
+  Bitboard uncovering;
+};
+
+inline void findCheckSquares(const Position& pos, int side, CheckSquares& checks) {
+  int king = side ? pos.blackKingSquare : pos.whiteKingSquare;
+  Bitboard diagonal = diagonalLines[king], straight = straightLines[king];
+  Bitboard diagonalReach = bishopAttacksOf(pos, king), straightReach = rookAttacksOf(pos, king);
+  checks.directFrom[NO_PIECE] = 0;
+  checks.directFrom[PAWN] = side ? blackPawnAttacks[king] : whitePawnAttacks[king];
+  checks.directFrom[KNIGHT] = knightAttacks[king];
+  checks.directFrom[BISHOP] = diagonalReach;
+  checks.directFrom[ROOK] = straightReach;
+  checks.directFrom[QUEEN] = diagonalReach | straightReach;
+  checks.directFrom[KING] = 0;  // next to the other king: illegal, passed over anyway
+  checks.directFrom[7] = 0;
+  Bitboard diagonalSliders = side ? pos.whiteBishops | pos.whiteQueens : pos.blackBishops | pos.blackQueens;
+  Bitboard straightSliders = side ? pos.whiteRooks | pos.whiteQueens : pos.blackRooks | pos.blackQueens;
+  checks.uncovering = (diagonal & diagonalSliders ? diagonal : 0) | (straight & straightSliders ? straight : 0);
+}
+
+// False only when the quiet move m cannot check the other king.
+inline bool mayGiveCheck(const CheckSquares& checks, Move m) {
+  return moveCastle(m) || (checks.directFrom[movePiece(m) & 7] & squareBit[moveTo(m)]) ||
+         (checks.uncovering & squareBit[moveFrom(m)]);
+}
+
 // -------------------------------------------------------------- lines
 
 inline void adoptLine(Search& s, int ply, Move m) {
@@ -369,10 +400,37 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
   int quietCount = 0;
   int lateMoveLimit = (3 + depth * depth) / (improving ? 1 : 2);
 
+  // Late-move pruning, once it holds, holds for the rest of the node: from
+  // then on only checks among the quiet moves can be searched, and the loop
+  // ends when no move is left that might be.
+  bool quietsCut = false;
+  int movesThatMightBeSearched = 0;
+  bool checksFound = false;
+  CheckSquares checks;
   for (int i = 0; i < list.count; i++) {
+    bool losing = best > -TOURNAMENT_MATE_FOUND && legal > 0;
+    bool shallowPruning = losing && !here.inCheck;
+    if (shallowPruning && !checksFound) {
+      findCheckSquares(s.pos, side, checks);
+      checksFound = true;
+    }
+    if (!quietsCut && shallowPruning && depth <= 8 && quietCount >= lateMoveLimit) {
+      quietsCut = true;
+      for (int j = i; j < list.count; j++) {
+        Move later = list.moves[j].move;
+        movesThatMightBeSearched += isTactical(later) || mayGiveCheck(checks, later);
+      }
+    }
+    if (quietsCut && movesThatMightBeSearched == 0) break;
     ScoredMove m = pickNext(list, i);
     bool tactical = isTactical(m.move);
-    bool losing = best > -TOURNAMENT_MATE_FOUND && legal > 0;
+    if (!tactical && shallowPruning && !mayGiveCheck(checks, m.move)) {
+      // Pruned below unless it is illegal, and passed over then too: not made at all.
+      if (quietsCut || (depth <= 6 && eval + 100 + 90 * depth <= alpha && m.score < ORDER_COUNTER) ||
+          (depth <= 4 && m.score < -1500 * depth))
+        continue;
+    }
+    if (quietsCut) movesThatMightBeSearched--;
 
     if (moveCaptured(m.move) == KING) return TOURNAMENT_MATE;
     int exchange = losing && tactical && depth <= 6 && m.score < ORDER_GOOD_CAPTURE ? exchangeOf(s.pos, m.move, side) : 0;
