@@ -115,6 +115,8 @@ inline Move counterOf(const Search& s, int ply) {
   return s.counterMoves[movePiece(previous)][moveTo(previous)];
 }
 
+inline int victimOf(Move m) { return pieceValue[moveCaptured(m)] + (movePromotion(m) ? pieceValue[movePromotion(m)] : 0); }
+
 void scoreMoves(Search& s, MoveList& list, int ply, int side, Move tableMove) {
   const TournamentPly& here = s.stack[ply];
   Move counter = counterOf(s, ply);
@@ -124,7 +126,7 @@ void scoreMoves(Search& s, MoveList& list, int ply, int side, Move tableMove) {
     if (m == tableMove) {
       score = ORDER_TABLE_MOVE;
     } else if (isTactical(m)) {
-      int victim = pieceValue[moveCaptured(m)] + (movePromotion(m) ? pieceValue[movePromotion(m)] : 0);
+      int victim = victimOf(m);
       int mover = movePiece(m);
       if (movePromotion(m) && !isQueenPromotion(m))
         score = ORDER_BAD_CAPTURE - 1000 + victim;
@@ -145,7 +147,28 @@ void scoreMoves(Search& s, MoveList& list, int ply, int side, Move tableMove) {
   }
 }
 
-inline ScoredMove pickNext(MoveList& list, int index) { return selectBestFrom(list.moves, list.count, index); }
+// The pick of selectBestFrom (the first of the highest scores, swapped to
+// index), with the best score kept at hand rather than read again.
+// A good capture that scoreMoves counted good only on a sound exchange
+// (its victim worth less than the mover): the exchange need not be looked at again.
+inline bool exchangeWasFound(ScoredMove m) {
+  return m.score >= ORDER_GOOD_CAPTURE && m.score != ORDER_TABLE_MOVE && victimOf(m.move) < pieceValue[movePiece(m.move)];
+}
+
+inline ScoredMove pickNext(MoveList& list, int index) {
+  ScoredMove* moves = list.moves;
+  int best = index;
+  int32_t bestScore = moves[index].score;
+  for (int i = index + 1; i < list.count; i++)
+    if (moves[i].score > bestScore) {
+      bestScore = moves[i].score;
+      best = i;
+    }
+  ScoredMove picked = moves[best];
+  moves[best] = moves[index];
+  moves[index] = picked;
+  return picked;
+}
 
 void rewardQuiet(Search& s, int ply, int side, Move best, int depth, const Move* tried, int triedCount) {
   int bonus = depth * depth + 2 * depth;
@@ -160,6 +183,37 @@ void rewardQuiet(Search& s, int ply, int side, Move best, int depth, const Move*
   }
   Move previous = s.stack[ply - 1].move;
   if (ply > 1 && previous) s.counterMoves[movePiece(previous)][moveTo(previous)] = best;
+}
+
+// Where side's quiet moves may check the other king: by the mover's type,
+// the squares it would attack the king from, and the squares a man leaves
+// to uncover a line (or to move along one) to the king.
+struct CheckSquares {
+  Bitboard directFrom[8];
+  Bitboard uncovering;
+};
+
+inline void findCheckSquares(const Position& pos, int side, CheckSquares& checks) {
+  int king = side ? pos.blackKingSquare : pos.whiteKingSquare;
+  Bitboard diagonal = diagonalLines[king], straight = straightLines[king];
+  Bitboard diagonalReach = bishopAttacksOf(pos, king), straightReach = rookAttacksOf(pos, king);
+  checks.directFrom[NO_PIECE] = 0;
+  checks.directFrom[PAWN] = side ? blackPawnAttacks[king] : whitePawnAttacks[king];
+  checks.directFrom[KNIGHT] = knightAttacks[king];
+  checks.directFrom[BISHOP] = diagonalReach;
+  checks.directFrom[ROOK] = straightReach;
+  checks.directFrom[QUEEN] = diagonalReach | straightReach;
+  checks.directFrom[KING] = 0;  // next to the other king: illegal, passed over anyway
+  checks.directFrom[7] = 0;
+  Bitboard diagonalSliders = side ? pos.whiteBishops | pos.whiteQueens : pos.blackBishops | pos.blackQueens;
+  Bitboard straightSliders = side ? pos.whiteRooks | pos.whiteQueens : pos.blackRooks | pos.blackQueens;
+  checks.uncovering = (diagonal & diagonalSliders ? diagonal : 0) | (straight & straightSliders ? straight : 0);
+}
+
+// False only when the quiet move m cannot check the other king.
+inline bool mayGiveCheck(const CheckSquares& checks, Move m) {
+  return moveCastle(m) || (checks.directFrom[movePiece(m) & 7] & squareBit[moveTo(m)]) ||
+         (checks.uncovering & squareBit[moveFrom(m)]);
 }
 
 // -------------------------------------------------------------- lines
@@ -226,10 +280,12 @@ int quiescence(Search& s, int ply, int side, int alpha, int beta) {
     ScoredMove m = pickNext(list, i);
     if (!checked) {
       if (movePromotion(m.move) && !isQueenPromotion(m.move)) continue;
-      // Exchanges that lose material are not searched, nor captures that cannot reach alpha.
-      if (m.score < ORDER_GOOD_CAPTURE && m.score != ORDER_TABLE_MOVE) continue;
-      if (m.score >= ORDER_GOOD_CAPTURE && exchangeOf(s.pos, m.move, side) < 0) continue;
+      // Exchanges that lose material are not searched, nor captures that
+      // cannot reach alpha. The table's move comes first: after it, below
+      // the good captures, nothing more is searched.
+      if (m.score < ORDER_GOOD_CAPTURE) break;
       if (!movePromotion(m.move) && standPat + pieceValue[moveCaptured(m.move)] + 200 <= alpha) continue;
+      if (!exchangeWasFound(m) && exchangeOf(s.pos, m.move, side) < 0) continue;
     }
     if (moveCaptured(m.move) == KING) return TOURNAMENT_MATE;  // the last move left a king en prise
     makeMove(s.pos, ply, m, side);
@@ -238,6 +294,7 @@ int quiescence(Search& s, int ply, int side, int alpha, int beta) {
       continue;
     }
     legal++;
+    prefetchTournamentTable(*s.table, fullKey(s.pos, ply + 1, 1 - side));
     s.stack[ply].move = m.move;
     s.stack[ply + 1].pliesFromNull = s.stack[ply].pliesFromNull + 1;
     int score = -quiescence(s, ply + 1, 1 - side, -beta, -alpha);
@@ -343,10 +400,37 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
   int quietCount = 0;
   int lateMoveLimit = (3 + depth * depth) / (improving ? 1 : 2);
 
+  // Late-move pruning, once it holds, holds for the rest of the node: from
+  // then on only checks among the quiet moves can be searched, and the loop
+  // ends when no move is left that might be.
+  bool quietsCut = false;
+  int movesThatMightBeSearched = 0;
+  bool checksFound = false;
+  CheckSquares checks;
   for (int i = 0; i < list.count; i++) {
+    bool losing = best > -TOURNAMENT_MATE_FOUND && legal > 0;
+    bool shallowPruning = losing && !here.inCheck;
+    if (shallowPruning && !checksFound) {
+      findCheckSquares(s.pos, side, checks);
+      checksFound = true;
+    }
+    if (!quietsCut && shallowPruning && depth <= 8 && quietCount >= lateMoveLimit) {
+      quietsCut = true;
+      for (int j = i; j < list.count; j++) {
+        Move later = list.moves[j].move;
+        movesThatMightBeSearched += isTactical(later) || mayGiveCheck(checks, later);
+      }
+    }
+    if (quietsCut && movesThatMightBeSearched == 0) break;
     ScoredMove m = pickNext(list, i);
     bool tactical = isTactical(m.move);
-    bool losing = best > -TOURNAMENT_MATE_FOUND && legal > 0;
+    if (!tactical && shallowPruning && !mayGiveCheck(checks, m.move)) {
+      // Pruned below unless it is illegal, and passed over then too: not made at all.
+      if (quietsCut || (depth <= 6 && eval + 100 + 90 * depth <= alpha && m.score < ORDER_COUNTER) ||
+          (depth <= 4 && m.score < -1500 * depth))
+        continue;
+    }
+    if (quietsCut) movesThatMightBeSearched--;
 
     if (moveCaptured(m.move) == KING) return TOURNAMENT_MATE;
     int exchange = losing && tactical && depth <= 6 && m.score < ORDER_GOOD_CAPTURE ? exchangeOf(s.pos, m.move, side) : 0;
@@ -372,7 +456,7 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
       }
     }
     legal++;
-    prefetchTournamentTable(*s.table, s.pos.hashKey);
+    prefetchTournamentTable(*s.table, fullKey(s.pos, ply + 1, 1 - side));
     here.move = m.move;
     s.stack[ply + 1].pliesFromNull = here.pliesFromNull + 1;
     int newDepth = depth - 1;

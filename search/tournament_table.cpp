@@ -2,6 +2,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 
 #include "search/tournament.h"
 
@@ -64,8 +67,15 @@ bool resizeTournamentTable(TournamentTable& table, int width) {
   uint64_t bytes = (uint64_t)width << 20;
   uint64_t count = 1;
   while (count * 2 * sizeof(TableBucket) <= bytes) count *= 2;
+  // Aligned to large pages where the system offers them: a probe then
+  // rarely misses the address cache as well as the data cache.
+  const uint64_t largePage = (uint64_t)2 << 20;
+  uint64_t alignment = count * sizeof(TableBucket) >= largePage ? largePage : 64;
   void* memory = nullptr;
-  if (posix_memalign(&memory, 64, count * sizeof(TableBucket)) != 0 || !memory) return false;
+  if (posix_memalign(&memory, alignment, count * sizeof(TableBucket)) != 0 || !memory) return false;
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  if (alignment == largePage) madvise(memory, count * sizeof(TableBucket), MADV_HUGEPAGE);
+#endif
   // Written now, while the interface waits, so that no search pays for the first touch.
   std::memset(memory, 0, count * sizeof(TableBucket));
   releaseTournamentTable(table);
