@@ -109,39 +109,6 @@ inline void nudgeHistory(int32_t& entry, int bonus) {
   entry += bonus - entry * (bonus < 0 ? -bonus : bonus) / HISTORY_LIMIT;
 }
 
-inline void nudgeHistory(int16_t& entry, int bonus) {
-  entry = (int16_t)(entry + bonus - entry * (bonus < 0 ? -bonus : bonus) / HISTORY_LIMIT);
-}
-
-// The rows of the reply and follow-up records for the moves at ply (null
-// when the move before was a null move or lies before the root).
-struct ContinuationRows {
-  int16_t (*reply)[64];
-  int16_t (*followUp)[64];
-};
-
-inline ContinuationRows continuationRowsOf(Search& s, int ply, int side) {
-  ContinuationRows rows = {nullptr, nullptr};
-  Move previous = ply >= 2 ? s.stack[ply - 1].move : 0;
-  if (previous) rows.reply = s.replyHistory[side][movePiece(previous)][moveTo(previous)];
-  Move own = ply >= 3 ? s.stack[ply - 2].move : 0;
-  if (own) rows.followUp = s.followUpHistory[side][movePiece(own)][moveTo(own)];
-  return rows;
-}
-
-inline int quietScoreOf(Search& s, const ContinuationRows& rows, int side, Move m) {
-  int score = historyOf(s, side, m);
-  if (rows.reply) score += rows.reply[movePiece(m)][moveTo(m)];
-  if (rows.followUp) score += rows.followUp[movePiece(m)][moveTo(m)];
-  return score;
-}
-
-inline void nudgeQuiet(Search& s, const ContinuationRows& rows, int side, Move m, int bonus) {
-  nudgeHistory(historyOf(s, side, m), bonus);
-  if (rows.reply) nudgeHistory(rows.reply[movePiece(m)][moveTo(m)], bonus);
-  if (rows.followUp) nudgeHistory(rows.followUp[movePiece(m)][moveTo(m)], bonus);
-}
-
 inline Move counterOf(const Search& s, int ply) {
   Move previous = s.stack[ply - 1].move;
   if (ply <= 1 || !previous) return 0;
@@ -151,7 +118,6 @@ inline Move counterOf(const Search& s, int ply) {
 void scoreMoves(Search& s, MoveList& list, int ply, int side, Move tableMove) {
   const TournamentPly& here = s.stack[ply];
   Move counter = counterOf(s, ply);
-  ContinuationRows rows = continuationRowsOf(s, ply, side);
   for (int i = 0; i < list.count; i++) {
     Move m = list.moves[i].move;
     int32_t score;
@@ -173,7 +139,7 @@ void scoreMoves(Search& s, MoveList& list, int ply, int side, Move tableMove) {
     } else if (m == counter) {
       score = ORDER_COUNTER;
     } else {
-      score = quietScoreOf(s, rows, side, m);
+      score = historyOf(s, side, m);
     }
     list.moves[i].score = score;
   }
@@ -184,10 +150,9 @@ inline ScoredMove pickNext(MoveList& list, int index) { return selectBestFrom(li
 void rewardQuiet(Search& s, int ply, int side, Move best, int depth, const Move* tried, int triedCount) {
   int bonus = depth * depth + 2 * depth;
   if (bonus > 1600) bonus = 1600;
-  ContinuationRows rows = continuationRowsOf(s, ply, side);
-  nudgeQuiet(s, rows, side, best, bonus);
+  nudgeHistory(historyOf(s, side, best), bonus);
   for (int i = 0; i < triedCount; i++)
-    if (tried[i] != best) nudgeQuiet(s, rows, side, tried[i], -bonus);
+    if (tried[i] != best) nudgeHistory(historyOf(s, side, tried[i]), -bonus);
   TournamentPly& here = s.stack[ply];
   if (here.killers[0] != best) {
     here.killers[1] = here.killers[0];
@@ -398,7 +363,7 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
       if (!tactical)
         prune = (depth <= 8 && quietCount >= lateMoveLimit) ||
                 (depth <= 6 && eval + 100 + 90 * depth <= alpha && m.score < ORDER_COUNTER) ||
-                (depth <= 4 && m.score < -3000 * depth);
+                (depth <= 4 && m.score < -1500 * depth);
       else
         prune = depth <= 6 && m.score < ORDER_GOOD_CAPTURE && exchange < -100 * depth;
       if (prune) {
@@ -422,7 +387,7 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
         if (!improving) reduction++;
         if (cutNode) reduction++;
         if (m.score >= ORDER_COUNTER) reduction -= 2;
-        else reduction -= m.score / 8192;
+        else reduction -= m.score / 4096;
         if (here.inCheck) reduction--;
         if (reduction < 0) reduction = 0;
         if (reduction > newDepth - 1) reduction = newDepth - 1;
@@ -656,8 +621,6 @@ void initTournamentSearch(Search& s) {
 void clearTournamentHistory(Search& s) {
   std::memset(s.history, 0, sizeof s.history);
   std::memset(s.counterMoves, 0, sizeof s.counterMoves);
-  std::memset(s.replyHistory, 0, sizeof s.replyHistory);
-  std::memset(s.followUpHistory, 0, sizeof s.followUpHistory);
 }
 
 void runTournamentSearch(Search& s, const Position& game, int side) {

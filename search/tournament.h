@@ -104,11 +104,6 @@ struct TournamentSearch {
   // Ordering, kept between the searches of a game.
   int32_t history[2][64][64];
   Move counterMoves[16][64];
-  // A quiet move's record after the move one ply before it (the opponent's)
-  // and two plies before (its own side's): [side][piece][to] of the earlier
-  // move, then [piece][to] of this one.
-  int16_t replyHistory[2][7][64][7][64];
-  int16_t followUpHistory[2][7][64][7][64];
 
   // Working state by ply (root at ply 1).
   TournamentPly stack[MAX_PLY + 1];
