@@ -66,6 +66,7 @@ void runWeakenedSearch(TournamentSearch& search, const Position& game, int side,
   TournamentLimits asked = search.limits;
   if (play.depth == 0) {
     if (search.limits.nodeLimit == 0 || search.limits.nodeLimit > play.nodes) search.limits.nodeLimit = play.nodes;
+    search.limits.nodeLimitAfterFirstDepth = true;
     runTournamentAlone(search, game, side);
     search.limits = asked;
     return;

@@ -63,11 +63,18 @@ void checkLimits(Search& s) {
     s.stopped = true;
 }
 
+// Depth 1 is searched to its end only for a held rating; else the limit holds
+// once the first root move is scored, so that a small limit is kept too.
+bool nodeLimitApplies(const Search& s) {
+  if (s.iterationDepth > 1) return true;
+  return !s.limits.nodeLimitAfterFirstDepth && s.lineCount == 0 && s.pendingScore > -TOURNAMENT_INFINITE;
+}
+
 // At every node: the node limit to the node, the clock and input every so often.
 inline bool mustStop(Search& s) {
   if (s.stopped) return true;
   s.nodes++;
-  if (s.limits.nodeLimit > 0 && s.nodes >= s.limits.nodeLimit && s.iterationDepth > 1) {
+  if (s.limits.nodeLimit > 0 && s.nodes >= s.limits.nodeLimit && nodeLimitApplies(s)) {
     s.stopped = true;
     return true;
   }

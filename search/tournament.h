@@ -36,6 +36,9 @@ struct TournamentLimits {
   // own line, shown only for finished iterations through the lines hook.
   int multiPv;
   int firstDepth;       // 0 or 1: from depth 1; a helper may start deeper
+  // The node limit waits for depth 1 to end (a held rating's calibrated
+  // searches); otherwise it holds once a root move has a score.
+  bool nodeLimitAfterFirstDepth;
 };
 
 struct TournamentHooks {

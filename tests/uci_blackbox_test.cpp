@@ -475,7 +475,8 @@ TEST(UciGo, ASearchOfAVastCaptureTreeStops) {
   }
 }
 
-// "go nodes N" ends within a few hundred nodes of N.
+// "go nodes N" ends within a few hundred nodes of N, also where the first
+// depth alone takes more (1,213 nodes in the second position).
 TEST(UciGo, TheNodeLimitIsKept) {
   for (const char* search : kSearches) {
   SCOPED_TRACE(search);
@@ -486,7 +487,7 @@ TEST(UciGo, TheNodeLimitIsKept) {
                              "fen 8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1"};
   int searches = 0;
   for (const char* position : positions)
-    for (int limit : {1000, 5000, 20000}) {
+    for (int limit : {300, 1000, 5000, 20000}) {
       SCOPED_TRACE(std::string(position) + " nodes " + std::to_string(limit));
       size_t from = engine.out().size();
       engine.send(std::string("position ") + position + "\ngo nodes " + std::to_string(limit));
