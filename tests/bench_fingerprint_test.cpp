@@ -1,6 +1,7 @@
-// The search's fingerprint: the bench's depth, score, nodes and variation of
+// The searches' fingerprints: the bench's depth, score, nodes and variation of
 // every position, and its node total, must not move when code moves. The
-// reference is tests/data/bench-d6.txt; both builds must print it.
+// references are tests/data/bench-d6.txt (classic) and
+// tests/data/tournament-bench-d9.txt; both builds must print them.
 #include "blackbox_support.h"
 
 namespace {
@@ -14,11 +15,14 @@ std::string searchLines(const std::string& out) {
   return kept;
 }
 
-BlackBoxResult runBench(const char* depth) {
+// A bench program run with args, given the time a sanitizer build needs.
+BlackBoxResult runBenchOf(const char* binary, const std::vector<std::string>& args) {
   BlackBoxOptions options;
   options.timeoutSeconds = 600;
-  return runInFreshDir(ZERDO_BENCH_BINARY, {depth}, "", {}, options);
+  return runInFreshDir(binary, args, "", {}, options);
 }
+
+BlackBoxResult runBench(const char* depth) { return runBenchOf(ZERDO_BENCH_BINARY, {depth}); }
 
 TEST(BenchFingerprint, DepthSixLinesMatchTheReference) {
   std::string expected;
@@ -37,13 +41,33 @@ TEST(BenchFingerprint, DepthEightNodeTotal) {
   EXPECT_EQ(lines.back(), "nodes 94362320");
 }
 
+// The tournament search's bench: at a fixed depth the same tree, move for
+// move, whatever is done to make it faster (tests/data/tournament-bench-d9.txt).
+BlackBoxResult runTournamentBench(const char* depth) {
+  return runBenchOf(ZERDO_BENCH_BINARY, {"--tournament", depth});
+}
+
+TEST(TournamentFingerprint, BenchAtDepthNineMatchesTheReference) {
+  std::string expected;
+  ASSERT_TRUE(blackbox::readWholeFile(ZERDO_SOURCE_DIR "/tests/data/tournament-bench-d9.txt", expected));
+  BlackBoxResult r = runTournamentBench("9");
+  ASSERT_TRUE(r.exitedWith(0)) << r.describe();
+  EXPECT_EQ(searchLines(r.out), expected);
+}
+
+TEST(TournamentFingerprint, BenchAtDepthTwelveNodeTotal) {
+  BlackBoxResult r = runTournamentBench("12");
+  ASSERT_TRUE(r.exitedWith(0)) << r.describe();
+  std::vector<std::string> lines = splitLines(searchLines(r.out));
+  ASSERT_FALSE(lines.empty()) << r.describe();
+  EXPECT_EQ(lines.back(), "nodes 1665025");
+}
+
 // "zerdo bench", as engine testing tools run it, follows the search UCI plays
 // by default: the tournament search's total, pinned here at its default
 // depth (12). "zerdo bench classic" is the classic fingerprint; a bad depth
 // or word is refused.
 TEST(BenchFingerprint, TheEngineBenchFollowsTheDefaultSearch) {
-  BlackBoxOptions options;
-  options.timeoutSeconds = 600;
   struct Case {
     std::vector<std::string> args;
     std::string lastLineStart;
@@ -52,7 +76,7 @@ TEST(BenchFingerprint, TheEngineBenchFollowsTheDefaultSearch) {
       {{"bench", "classic", "6"}, "6686058 nodes "},
   };
   for (const Case& c : cases) {
-    BlackBoxResult r = runInFreshDir(ZERDO_BINARY, c.args, "", {}, options);
+    BlackBoxResult r = runBenchOf(ZERDO_BINARY, c.args);
     ASSERT_TRUE(r.exitedWith(0)) << r.describe();
     std::vector<std::string> lines = splitLines(r.out);
     ASSERT_FALSE(lines.empty()) << r.describe();
@@ -61,7 +85,7 @@ TEST(BenchFingerprint, TheEngineBenchFollowsTheDefaultSearch) {
   }
   for (std::vector<std::string> args : std::vector<std::vector<std::string>>{
            {"bench", "0"}, {"bench", "classic", "59"}, {"bench", "x"}, {"bench", "6", "classic"}}) {
-    BlackBoxResult r = runInFreshDir(ZERDO_BINARY, args, "", {}, options);
+    BlackBoxResult r = runBenchOf(ZERDO_BINARY, args);
     EXPECT_TRUE(r.exitedWith(2)) << r.describe();
     EXPECT_EQ(r.err, "usage: zerdo bench [classic] [DEPTH], DEPTH from 1 to 58\n");
   }

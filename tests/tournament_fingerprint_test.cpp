@@ -1,8 +1,8 @@
-// The tournament search's fingerprint: at a fixed depth the same tree, move
-// for move, whatever is done to make it faster. The bench's lines (depth,
-// score, nodes, variation) and fixed-depth UCI searches, one line and three,
-// through castling, promotions, en passant, checks and pins, must print the
-// references in tests/data exactly, but for time, speed and the table's fill.
+// The tournament search's fingerprint through UCI: at a fixed depth the same
+// tree, move for move, whatever is done to make it faster. Fixed-depth
+// searches, one line and three, through castling, promotions, en passant,
+// checks and pins, must print tests/data/tournament-uci-d9.txt exactly, but
+// for time, speed and the table's fill (its bench: bench_fingerprint_test).
 #include <regex>
 
 #include "blackbox_support.h"
@@ -25,13 +25,6 @@ struct SearchCase {
 
 const SearchCase kSearches[] = {{0, 1}, {0, 3}, {1, 1}, {2, 3}, {3, 1}, {4, 1}, {5, 3}};
 
-std::string benchLines(const std::string& out) {
-  std::string kept;
-  for (const std::string& line : splitLines(out))
-    if (line.find(" depth ") != std::string::npos || line.rfind("nodes ", 0) == 0) kept += line + "\n";
-  return kept;
-}
-
 // The search lines and the best move, without what the clock and the load decide.
 std::string searchLines(const std::string& out) {
   static const std::regex varying(" (time|nps|hashfull) [0-9]+");
@@ -40,28 +33,6 @@ std::string searchLines(const std::string& out) {
     if (line.rfind("info depth ", 0) == 0 || line.rfind("bestmove", 0) == 0)
       kept += std::regex_replace(line, varying, "") + "\n";
   return kept;
-}
-
-BlackBoxResult runTournamentBench(const char* depth) {
-  BlackBoxOptions options;
-  options.timeoutSeconds = 600;
-  return runInFreshDir(ZERDO_BENCH_BINARY, {"--tournament", depth}, "", {}, options);
-}
-
-TEST(TournamentFingerprint, BenchAtDepthNineMatchesTheReference) {
-  std::string expected;
-  ASSERT_TRUE(blackbox::readWholeFile(ZERDO_SOURCE_DIR "/tests/data/tournament-bench-d9.txt", expected));
-  BlackBoxResult r = runTournamentBench("9");
-  ASSERT_TRUE(r.exitedWith(0)) << r.describe();
-  EXPECT_EQ(benchLines(r.out), expected);
-}
-
-TEST(TournamentFingerprint, BenchAtDepthTwelveNodeTotal) {
-  BlackBoxResult r = runTournamentBench("12");
-  ASSERT_TRUE(r.exitedWith(0)) << r.describe();
-  std::vector<std::string> lines = splitLines(benchLines(r.out));
-  ASSERT_FALSE(lines.empty()) << r.describe();
-  EXPECT_EQ(lines.back(), "nodes 1665025");
 }
 
 TEST(TournamentFingerprint, FixedDepthUciSearchesMatchTheReference) {
