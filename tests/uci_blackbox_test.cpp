@@ -144,6 +144,21 @@ std::string bestMoveOf(const std::string& out) {
   return m.substr(0, m.find(' '));
 }
 
+// Commands that set options, each in a fresh engine, and what each answers
+// after the handshake and before "readyok".
+struct OptionReply {
+  std::string input;
+  std::string reply;
+};
+
+void expectOptionReplies(const std::vector<OptionReply>& cases) {
+  for (const OptionReply& c : cases) {
+    BlackBoxResult r = runUci(c.input + "\nisready\nquit\n");
+    ASSERT_TRUE(r.exitedWith(0)) << c.input << "\n" << r.describe();
+    EXPECT_EQ(afterUciok(r.out), c.reply + "readyok\n") << c.input;
+  }
+}
+
 TEST(UciHandshake, TheTokenUciAnswersWithTheIdentityAndTheOptions) {
   BlackBoxResult r = runUci("isready\nuci\nquit\n");
   ASSERT_TRUE(r.exitedWith(0)) << r.describe();
@@ -168,10 +183,7 @@ TEST(UciHandshake, OptionDefaultsFollowTheCommandLine) {
 }
 
 TEST(UciOptions, NamesOfSeveralWordsValuesAndClamping) {
-  struct Case {
-    std::string input;
-    std::string reply;  // what follows the handshake, before "readyok"
-  } cases[] = {
+  expectOptionReplies({
       {"setoption name Hash value 0", "info string Hash: 1 MB, 65536 positions\n"},
       {"setoption name hash value -40", "info string Hash: 1 MB, 65536 positions\n"},
       {"setoption name Hash value 4", "info string Hash: 4 MB, 262144 positions\n"},
@@ -194,12 +206,7 @@ TEST(UciOptions, NamesOfSeveralWordsValuesAndClamping) {
       {"setoption name UCI_Elo value strong", "info string UCI_Elo wants a rating from 1000 to 2000, not \"strong\"\n"},
       {"setoption name No Such Thing value 1", "info string no such option: No Such Thing\n"},
       {"setoption", "info string no such option: \n"},
-  };
-  for (const Case& c : cases) {
-    BlackBoxResult r = runUci(c.input + "\nisready\nquit\n");
-    ASSERT_TRUE(r.exitedWith(0)) << c.input << "\n" << r.describe();
-    EXPECT_EQ(afterUciok(r.out), c.reply + "readyok\n") << c.input;
-  }
+  });
 }
 
 TEST(UciOptions, GameLogOffWritesNothingFurther) {
@@ -957,22 +964,14 @@ std::vector<std::string> lastSearchLines(const std::string& out) {
 }  // namespace
 
 TEST(UciThreads, ValuesAreHeldWithinRangeAndBadOnesRefused) {
-  struct Case {
-    std::string input;
-    std::string reply;
-  } cases[] = {
+  expectOptionReplies({
       {"setoption name Threads value 4", ""},
       {"setoption name threads value 0", ""},
       {"setoption name Threads value -3", ""},
       {"setoption name Threads value 3\nsetoption name Threads value 1", ""},
       {"setoption name Threads value many", "info string Threads wants a number of threads, not \"many\"\n"},
       {"setoption name Threads", "info string Threads wants a number of threads, not \"\"\n"},
-  };
-  for (const Case& c : cases) {
-    BlackBoxResult r = runUci(c.input + "\nisready\nquit\n");
-    ASSERT_TRUE(r.exitedWith(0)) << c.input << "\n" << r.describe();
-    EXPECT_EQ(afterUciok(r.out), c.reply + "readyok\n") << c.input;
-  }
+  });
 }
 
 // One thread searches as the engine did before it had threads: these lines
