@@ -18,26 +18,39 @@ void markMate(Position& pos, int mover, LegalVariation& line, MoveList& list) {
 
 }  // namespace
 
-void legalBestLine(Position& pos, int side, const ScoredMove* row, int end, LegalVariation& line) {
-  MoveList list;
+namespace {
+
+// Makes on pos the moves of row from column 1 to end (at most the deepest
+// ply the arrays allow) as long as each is legal, into line; returns the
+// side to move after them. keys (when given) gets the key of the position
+// after move i at i + 1. Moves at ply p write the en-passant slots of ply
+// p + 1, and the mate test after the last move generates one ply further:
+// the deepest test stays in the arrays.
+int makeLegalRow(Position& pos, int side, const ScoredMove* row, int end, LegalVariation& line, MoveList& list,
+                 uint64_t* keys) {
   line.length = 0;
   line.endsInMate = false;
-  // Moves at ply p write the en-passant slots of ply p + 1, and the mate
-  // test after the last move generates one ply further: the deepest test
-  // stays in the arrays.
   int wanted = end;
   if (wanted > MAX_SEARCH_PLY - 1) wanted = MAX_SEARCH_PLY - 1;
   int mover = side;
   while (line.length < wanted) {
     int ply = line.length + 1;
-    Move entry = row[ply].move;
     generateLegalMoves(pos, ply, mover, list);
-    const ScoredMove* found = findSameMove(list, entry);
+    const ScoredMove* found = findSameMove(list, row[ply].move);
     if (!found) break;
     makeMove(pos, ply, *found, mover);
     line.moves[line.length++] = *found;
     mover = 1 - mover;
+    if (keys) keys[line.length] = pos.hashKey;
   }
+  return mover;
+}
+
+}  // namespace
+
+void legalBestLine(Position& pos, int side, const ScoredMove* row, int end, LegalVariation& line) {
+  MoveList list;
+  int mover = makeLegalRow(pos, side, row, end, line, list, nullptr);
   markMate(pos, mover, line, list);
   for (int i = line.length - 1; i >= 0; i--) {
     mover = 1 - mover;
@@ -48,9 +61,9 @@ void legalBestLine(Position& pos, int side, const ScoredMove* row, int end, Lega
 namespace {
 
 // The key leaves out the side to move: mixed in here.
-inline uint64_t shownKey(const Position& pos, int mover) {
-  return mover ? pos.hashKey : pos.hashKey ^ 0x9E3779B97F4A7C15ULL;
-}
+inline uint64_t shownKeyOf(uint64_t hashKey, int mover) { return mover ? hashKey : hashKey ^ 0x9E3779B97F4A7C15ULL; }
+
+inline uint64_t shownKey(const Position& pos, int mover) { return shownKeyOf(pos.hashKey, mover); }
 
 inline int shownSlot(uint64_t key) { return (int)(key & (ShownLines::SIZE - 1)); }
 
@@ -75,17 +88,13 @@ void lineToShow(Position& pos, int side, const ScoredMove* row, int foundEnd, in
                 const TranspositionTable& table, ShownLines& shown, LegalVariation& line) {
   bool onRow = true;
   int wanted = depth < MAX_SEARCH_PLY - 1 ? depth : MAX_SEARCH_PLY - 1;
-  legalBestLine(pos, side, row, foundEnd, line);
   MoveList list;
   uint64_t seen[MAX_PLY + 1];
-  int mover = side;
-  seen[0] = shownKey(pos, mover);
-  for (int i = 0; i < line.length; i++) {
-    makeMove(pos, i + 1, line.moves[i], mover);
-    mover = 1 - mover;
-    seen[i + 1] = shownKey(pos, mover);
-  }
-  while (line.length < wanted && !line.endsInMate) {
+  seen[0] = pos.hashKey;
+  int mover = makeLegalRow(pos, side, row, foundEnd, line, list, seen);
+  // With the side to move mixed in: after an even number of moves it is side's.
+  for (int i = 0; i <= line.length; i++) seen[i] = shownKeyOf(seen[i], i % 2 == 0 ? side : 1 - side);
+  while (line.length < wanted) {  // a mated side has no move to follow
     int ply = line.length + 1;
     Move next = continuationOf(table, pos, mover, shown);
     // Last, the row's older entries, as long as the line still follows them.

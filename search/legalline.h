@@ -30,7 +30,7 @@ void forgetShownLines(ShownLines& shown);
 // legalBestLine) that this search found, up to foundEnd, then, while it is
 // shorter than depth, the table's exact results, the lines shown before and,
 // while the line still follows the row, the row's older entries up to
-// rowEnd, as long as each move is legal and no position comes twice. The line is remembered
-// in shown; pos is left as it was.
+// rowEnd, as long as each move is legal and no position comes twice. The
+// line is remembered in shown; pos is left as it was.
 void lineToShow(Position& pos, int side, const ScoredMove* row, int foundEnd, int rowEnd, int depth,
                 const TranspositionTable& table, ShownLines& shown, LegalVariation& line);

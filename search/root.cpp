@@ -94,12 +94,7 @@ int32_t searchRoot(SearchWorker& w, int depth, int side, int alpha, int beta) {
     unmakeMove(w.pos, 1, m, side);
     if (w.timeUp && !w.limits.infinite) continue;
     if (score > alpha) {
-      w.pvTable[1][1] = w.currentMoves[1];
-      w.pvEnd[1] = w.pvEnd[2];
-      int childEnd = w.foundEnd[2] < w.pvEnd[2] ? w.foundEnd[2] : w.pvEnd[2];
-      w.foundEnd[1] = childEnd > 1 ? childEnd : 1;
-      for (int column = 2; column <= w.pvEnd[2] && column < MAX_PLY; column++)
-        w.pvTable[1][column] = w.pvTable[2][column];
+      adoptChildLine(w, 1);
       recordBestLine(w, w.searchDepth);
       if (score >= beta) return score;
       alpha = score;
