@@ -604,9 +604,39 @@ void keepLine(Search& s, int score, int depth) {
   s.completedDepth = depth;
 }
 
-// Every depth searches the full window: aspiration windows showed no gain in games.
+// Every depth over the full window, as each of several lines is searched.
 int searchFullWindow(Search& s, int depth, int side, int first) {
   return searchRoot(s, depth, side, first, -TOURNAMENT_INFINITE, TOURNAMENT_INFINITE);
+}
+
+// One line: from depth 5 a window round the last depth's score, widened on
+// the side that failed until the score falls inside. A failed window's
+// bound is shown; a fail high's line is kept, its move is at least that good.
+int searchAspirated(Search& s, int depth, int side, int previousScore) {
+  if (depth < 5) return searchFullWindow(s, depth, side, 0);
+  int delta = 18;
+  int alpha = previousScore - delta > -TOURNAMENT_INFINITE ? previousScore - delta : -TOURNAMENT_INFINITE;
+  int beta = previousScore + delta < TOURNAMENT_INFINITE ? previousScore + delta : TOURNAMENT_INFINITE;
+  for (;;) {
+    int score = searchRoot(s, depth, side, 0, alpha, beta);
+    if (s.stopped) return score;
+    if (score <= alpha) {
+      s.hooks.bestLine(s, depth, score, TableUpper);
+      beta = (alpha + beta) / 2;
+      alpha = score - delta > -TOURNAMENT_INFINITE ? score - delta : -TOURNAMENT_INFINITE;
+    } else if (score >= beta) {
+      keepLine(s, score, s.completedDepth);
+      s.hooks.bestLine(s, depth, score, TableLower);
+      beta = score + delta < TOURNAMENT_INFINITE ? score + delta : TOURNAMENT_INFINITE;
+    } else {
+      return score;
+    }
+    delta += delta / 2;
+    if (delta > 1000) {
+      alpha = -TOURNAMENT_INFINITE;
+      beta = TOURNAMENT_INFINITE;
+    }
+  }
 }
 
 // After the search of line slot: its best move (the head of pv[1]) moves up
@@ -776,7 +806,7 @@ void searchTournamentTree(Search& s, const Position& game, int side) {
       s.hooks.lines(s, depth);
       sortMovesAfterLines(s);
     } else {
-      score = searchFullWindow(s, depth, side, 0);
+      score = searchAspirated(s, depth, side, previousScore);
       if (s.stopped) {
         // A root move that beat alpha at this depth before the stop is trusted.
         if (s.pvLength[1] > 1 && s.pendingScore > -TOURNAMENT_INFINITE)

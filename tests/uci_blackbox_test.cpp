@@ -983,14 +983,17 @@ TEST(UciThreads, OneThreadSearchesAsBefore) {
       "info depth 2 seldepth 5 score cp 295 nodes 97 hashfull 0 pv b8c6 f3h4",
       "info depth 3 seldepth 4 score cp 70 nodes 187 hashfull 2 pv b8c6 f3g1 g8f6",
       "info depth 4 seldepth 5 score cp 5 nodes 352 hashfull 2 pv b8c6 b1c3 g8f6 f3g5",
-      "info depth 5 seldepth 9 score cp 0 nodes 791 hashfull 6 pv b8c6 f1c4 g8f6 b1c3 f8c5",
-      "info depth 6 seldepth 11 score cp -33 nodes 3732 hashfull 29 pv g8f6 b1c3 b8c6 f1d3 f8c5 e1g1",
-      "info depth 7 seldepth 16 score cp -18 nodes 8261 hashfull 57 pv b8c6 d2d4 e5d4 f3d4 c6d4 d1d4 g8f6",
-      "info depth 8 seldepth 19 score cp -18 nodes 10752 hashfull 75 pv b8c6 d2d4 e5d4 f3d4 c6d4 d1d4 d8f6 d4f6",
-      "info depth 9 seldepth 17 score cp -7 nodes 15195 hashfull 113 pv b8c6 d2d4 e5d4 f3d4 g8f6 b1c3 f8b4 c1g5 "
-      "b4c3 b2c3",
-      "info depth 9 seldepth 17 score cp -7 nodes 15195 hashfull 113 pv b8c6 d2d4 e5d4 f3d4 g8f6 b1c3 f8b4 c1g5 "
-      "b4c3 b2c3",
+      "info depth 5 seldepth 9 score cp -2 nodes 782 hashfull 5 pv f8d6 f1c4 g8f6 b1c3 e8g8",
+      "info depth 6 seldepth 12 score cp -21 upperbound nodes 1218 hashfull 7 pv f8d6 f1c4 g8f6 b1c3 e8g8",
+      "info depth 6 seldepth 12 score cp -39 upperbound nodes 2405 hashfull 16 pv f8d6 f1c4 g8f6 b1c3 e8g8",
+      "info depth 6 seldepth 12 score cp -53 nodes 3713 hashfull 26 pv b8c6 d2d4 g8f6 b1c3 e5d4 f3d4",
+      "info depth 7 seldepth 12 score cp -35 lowerbound nodes 4200 hashfull 30 pv b8c6",
+      "info depth 7 seldepth 12 score cp -18 nodes 5102 hashfull 38 pv b8c6 d2d4 e5d4 f3d4 c6d4 d1d4 g8f6",
+      "info depth 8 seldepth 16 score cp -3 nodes 7671 hashfull 49 pv b8c6 d2d4 e5d4 f3d4 g8f6 b1c3 f8c5 d4c6",
+      "info depth 9 seldepth 17 score cp -21 upperbound nodes 11253 hashfull 77 pv b8c6 d2d4 e5d4 f3d4 g8f6 b1c3 "
+      "f8c5 d4c6",
+      "info depth 9 seldepth 17 score cp -24 nodes 13024 hashfull 83 pv b8c6 d2d4 e5d4 f3d4 g8f6 b1c3 c6d4 d1d4 f8d6",
+      "info depth 9 seldepth 17 score cp -24 nodes 13024 hashfull 83 pv b8c6 d2d4 e5d4 f3d4 g8f6 b1c3 c6d4 d1d4 f8d6",
       "bestmove b8c6 ponder d2d4",
   };
   const std::string search = "position startpos moves e2e4 e7e5 g1f3\ngo depth 9";
