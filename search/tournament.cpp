@@ -347,7 +347,6 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
 
   TableHit hit = probeTournamentTable(*s.table, here.key, plyFromRoot(ply));
   Move tableMove = hit.found ? hit.move : 0;
-  bool tableMoveIsTactical = tableMove && isTactical(tableMove);
   if (hit.found && !pvNode && hit.depth >= depth &&
       (hit.bound == TableExact || (hit.bound == TableLower && hit.score >= beta) ||
        (hit.bound == TableUpper && hit.score <= alpha)))
@@ -478,8 +477,6 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
         if (pvNode) reduction--;
         if (!improving) reduction++;
         if (cutNode) reduction++;
-        // A capture or promotion found best here before: the quiet moves are less likely to matter.
-        if (tableMoveIsTactical) reduction++;
         if (m.score >= ORDER_COUNTER) reduction -= 2;
         else reduction -= m.score / 4096;
         if (here.inCheck) reduction--;
