@@ -431,23 +431,16 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
     if (quietsCut && movesThatMightBeSearched == 0) break;
     ScoredMove m = pickNext(list, i);
     bool tactical = isTactical(m.move);
-    int exchange = 0;
-    if (!tactical && shallowPruning) {
-      bool mayCheck = mayGiveCheck(checks, m.move);
+    if (!tactical && shallowPruning && !mayGiveCheck(checks, m.move)) {
       // Pruned below unless it is illegal, and passed over then too: not made at all.
-      if (!mayCheck && (quietsCut || (depth <= 6 && eval + 100 + 90 * depth <= alpha && m.score < ORDER_COUNTER) ||
-                        (depth <= 4 && m.score < -1500 * depth)))
+      if (quietsCut || (depth <= 6 && eval + 100 + 90 * depth <= alpha && m.score < ORDER_COUNTER) ||
+          (depth <= 4 && m.score < -1500 * depth))
         continue;
-      // The exchange only where nothing cheaper has pruned the move already.
-      if (!quietsCut && depth <= 8) {
-        exchange = exchangeOf(s.pos, m.move, side);
-        if (!mayCheck && exchange < -50 * depth) continue;
-      }
     }
     if (quietsCut) movesThatMightBeSearched--;
 
     if (moveCaptured(m.move) == KING) return TOURNAMENT_MATE;
-    if (losing && tactical && depth <= 6 && m.score < ORDER_GOOD_CAPTURE) exchange = exchangeOf(s.pos, m.move, side);
+    int exchange = losing && tactical && depth <= 6 && m.score < ORDER_GOOD_CAPTURE ? exchangeOf(s.pos, m.move, side) : 0;
     makeMove(s.pos, ply, m, side);
     if (inCheck(s.pos, side)) {
       unmakeMove(s.pos, ply, m, side);
@@ -461,11 +454,7 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
       if (!tactical)
         prune = (depth <= 8 && quietCount >= lateMoveLimit) ||
                 (depth <= 6 && eval + 100 + 90 * depth <= alpha && m.score < ORDER_COUNTER) ||
-                (depth <= 4 && m.score < -1500 * depth) ||
-                // A quiet move onto a square where the exchange loses it: half a
-                // pawn a ply, as a margin growing with depth squared would keep
-                // all but lost queens from depth 5 on.
-                (depth <= 8 && exchange < -50 * depth);
+                (depth <= 4 && m.score < -1500 * depth);
       else
         prune = depth <= 6 && m.score < ORDER_GOOD_CAPTURE && exchange < -100 * depth;
       if (prune) {
