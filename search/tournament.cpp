@@ -112,10 +112,6 @@ bool isRepetition(const Search& s, int ply) {
 
 inline int32_t& historyOf(Search& s, int side, Move m) { return s.history[side][moveFrom(m)][moveTo(m)]; }
 
-inline int32_t& captureHistoryOf(Search& s, Move m) {
-  return s.captureHistory[movePiece(m)][moveTo(m)][moveCaptured(m) & 7];
-}
-
 inline void nudgeHistory(int32_t& entry, int bonus) {
   entry += bonus - entry * (bonus < 0 ? -bonus : bonus) / HISTORY_LIMIT;
 }
@@ -139,14 +135,12 @@ void scoreMoves(Search& s, MoveList& list, int ply, int side, Move tableMove) {
     } else if (isTactical(m)) {
       int victim = victimOf(m);
       int mover = movePiece(m);
-      // The history weighs little beside the victim: it sorts captures of the same man.
-      int learnt = captureHistoryOf(s, m) / 64;
       if (movePromotion(m) && !isQueenPromotion(m))
         score = ORDER_BAD_CAPTURE - 1000 + victim;
       else if (victim >= pieceValue[mover] || exchangeOf(s.pos, m, side) >= 0)
-        score = ORDER_GOOD_CAPTURE + victim * 8 - mover + learnt;
+        score = ORDER_GOOD_CAPTURE + victim * 8 - mover;
       else
-        score = ORDER_BAD_CAPTURE + victim * 8 - mover + learnt;
+        score = ORDER_BAD_CAPTURE + victim * 8 - mover;
     } else if (m == here.killers[0]) {
       score = ORDER_KILLER;
     } else if (m == here.killers[1]) {
@@ -183,20 +177,9 @@ inline ScoredMove pickNext(MoveList& list, int index) {
   return picked;
 }
 
-int historyBonus(int depth) {
-  int bonus = depth * depth + 2 * depth;
-  return bonus > 1600 ? 1600 : bonus;
-}
-
-void rewardCapture(Search& s, Move best, int depth, const Move* tried, int triedCount) {
-  int bonus = historyBonus(depth);
-  nudgeHistory(captureHistoryOf(s, best), bonus);
-  for (int i = 0; i < triedCount; i++)
-    if (tried[i] != best) nudgeHistory(captureHistoryOf(s, tried[i]), -bonus);
-}
-
 void rewardQuiet(Search& s, int ply, int side, Move best, int depth, const Move* tried, int triedCount) {
-  int bonus = historyBonus(depth);
+  int bonus = depth * depth + 2 * depth;
+  if (bonus > 1600) bonus = 1600;
   nudgeHistory(historyOf(s, side, best), bonus);
   for (int i = 0; i < triedCount; i++)
     if (tried[i] != best) nudgeHistory(historyOf(s, side, tried[i]), -bonus);
@@ -422,8 +405,6 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
   int legal = 0;
   Move quietsTried[MOVE_LIST_SIZE];
   int quietCount = 0;
-  Move capturesTried[MOVE_LIST_SIZE];
-  int captureCount = 0;
   int lateMoveLimit = (3 + depth * depth) / (improving ? 1 : 2);
 
   // Late-move pruning, once it holds, holds for the rest of the node: from
@@ -475,8 +456,7 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
                 (depth <= 6 && eval + 100 + 90 * depth <= alpha && m.score < ORDER_COUNTER) ||
                 (depth <= 4 && m.score < -1500 * depth);
       else
-        // Captures that failed before are given up sooner, those that succeeded later.
-        prune = depth <= 6 && m.score < ORDER_GOOD_CAPTURE && exchange < -100 * depth - captureHistoryOf(s, m.move) / 128;
+        prune = depth <= 6 && m.score < ORDER_GOOD_CAPTURE && exchange < -100 * depth;
       if (prune) {
         unmakeMove(s.pos, ply, m, side);
         continue;
@@ -512,7 +492,6 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
     unmakeMove(s.pos, ply, m, side);
     if (s.stopped) return 0;
     if (!tactical && quietCount < MOVE_LIST_SIZE) quietsTried[quietCount++] = m.move;
-    if (tactical && captureCount < MOVE_LIST_SIZE) capturesTried[captureCount++] = m.move;
 
     if (score > best) {
       best = score;
@@ -521,7 +500,6 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
         if (pvNode) adoptLine(s, ply, m.move);
         if (score >= beta) {
           if (!tactical) rewardQuiet(s, ply, side, m.move, depth, quietsTried, quietCount - 1);
-          else rewardCapture(s, m.move, depth, capturesTried, captureCount - 1);
           break;
         }
         alpha = score;
@@ -733,7 +711,6 @@ void initTournamentSearch(Search& s) {
 
 void clearTournamentHistory(Search& s) {
   std::memset(s.history, 0, sizeof s.history);
-  std::memset(s.captureHistory, 0, sizeof s.captureHistory);
   std::memset(s.counterMoves, 0, sizeof s.counterMoves);
 }
 
@@ -766,9 +743,6 @@ void searchTournamentTree(Search& s, const Position& game, int side) {
       s.history[0][c][t] /= 2;
       s.history[1][c][t] /= 2;
     }
-  for (int p = 0; p < 16; p++)
-    for (int t = 0; t < 64; t++)
-      for (int c = 0; c < 8; c++) s.captureHistory[p][t][c] /= 2;
 
   collectRootMoves(s, side);
   s.lineCount = 0;

@@ -106,8 +106,6 @@ struct TournamentSearch {
 
   // Ordering, kept between the searches of a game.
   int32_t history[2][64][64];
-  // Captures by the moving piece, the square it lands on and the type it takes.
-  int32_t captureHistory[16][64][8];
   Move counterMoves[16][64];
 
   // Working state by ply (root at ply 1).
