@@ -346,11 +346,8 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
   if (alpha >= beta) return alpha;
 
   TableHit hit = probeTournamentTable(*s.table, here.key, plyFromRoot(ply));
-  // Without its table move the node is another search: the entry's score and
-  // move are not its own.
-  Move excluded = here.excluded;
-  Move tableMove = hit.found && !excluded ? hit.move : 0;
-  if (hit.found && !excluded && !pvNode && hit.depth >= depth &&
+  Move tableMove = hit.found ? hit.move : 0;
+  if (hit.found && !pvNode && hit.depth >= depth &&
       (hit.bound == TableExact || (hit.bound == TableLower && hit.score >= beta) ||
        (hit.bound == TableUpper && hit.score <= alpha)))
     return hit.score;
@@ -370,7 +367,7 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
   }
   s.stack[ply + 1].killers[0] = s.stack[ply + 1].killers[1] = 0;
 
-  if (!pvNode && !here.inCheck && !excluded) {
+  if (!pvNode && !here.inCheck) {
     // Reverse futility: far enough above beta that a quiet reply will not bring it back.
     if (depth <= 8 && eval - (90 - 30 * improving) * depth >= beta && eval < TOURNAMENT_MATE_FOUND) return eval;
 
@@ -394,26 +391,6 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
       if (s.stopped) return 0;
       if (score >= beta) return score >= TOURNAMENT_MATE_FOUND ? beta : score;
     }
-  }
-
-  // Singular extension: when every other move falls well short of the table
-  // move's score, the table move is searched a ply deeper. When another move
-  // beats beta too, two moves do: the node is cut. Before the moves are made,
-  // as the verification reuses this ply's move list.
-  int tableMoveExtension = 0;
-  if (depth >= 7 && tableMove && hit.depth >= depth - 3 && (hit.bound == TableLower || hit.bound == TableExact) &&
-      hit.score > -TOURNAMENT_MATE_FOUND && hit.score < TOURNAMENT_MATE_FOUND && ply < 2 * s.iterationDepth) {
-    int singularBeta = hit.score - 2 * depth;
-    here.excluded = tableMove;
-    int score = search(s, (depth - 1) / 2, ply, side, singularBeta - 1, singularBeta, cutNode);
-    here.excluded = 0;
-    if (s.stopped) return 0;
-    if (score < singularBeta)
-      tableMoveExtension = 1;
-    else if (singularBeta >= beta)
-      return singularBeta;
-    s.pvLength[ply] = ply;
-    s.stack[ply + 1].killers[0] = s.stack[ply + 1].killers[1] = 0;
   }
 
   MoveList& list = s.lists[ply];
@@ -461,7 +438,6 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
         continue;
     }
     if (quietsCut) movesThatMightBeSearched--;
-    if (m.move == excluded) continue;
 
     if (moveCaptured(m.move) == KING) return TOURNAMENT_MATE;
     int exchange = losing && tactical && depth <= 6 && m.score < ORDER_GOOD_CAPTURE ? exchangeOf(s.pos, m.move, side) : 0;
@@ -490,7 +466,7 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
     prefetchTournamentTable(*s.table, fullKey(s.pos, ply + 1, 1 - side));
     here.move = m.move;
     s.stack[ply + 1].pliesFromNull = here.pliesFromNull + 1;
-    int newDepth = depth - 1 + (m.move == tableMove ? tableMoveExtension : 0);
+    int newDepth = depth - 1;
     int score;
     if (legal == 1) {
       score = -search(s, newDepth, ply + 1, 1 - side, -beta, -alpha, false);
@@ -531,10 +507,7 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
     }
   }
 
-  // Only the excluded move may be legal: neither mate nor stalemate.
-  if (legal == 0 && excluded) return alpha;
   if (legal == 0) return here.inCheck ? -TOURNAMENT_MATE + plyFromRoot(ply) : 0;
-  if (excluded) return best;
 
   TableBound bound = best >= beta ? TableLower : best > startAlpha ? TableExact : TableUpper;
   storeTournamentTable(*s.table, here.key, plyFromRoot(ply), bestMove, best,
@@ -758,7 +731,7 @@ void searchTournamentTree(Search& s, const Position& game, int side) {
   s.bestLength = 0;
   s.completedDepth = 0;
   for (int i = 0; i <= MAX_PLY; i++) {
-    s.stack[i] = TournamentPly{0, 0, {0, 0}, NO_EVAL, 0, false, 0};
+    s.stack[i] = TournamentPly{0, 0, {0, 0}, NO_EVAL, 0, false};
   }
   s.stack[1].pliesFromNull = s.pos.halfmoveClock;
   // The game's positions since the last irreversible move, for repetitions.

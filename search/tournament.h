@@ -61,7 +61,6 @@ struct TournamentPly {
   int staticEval;
   int pliesFromNull;  // how far back repetitions are looked for
   bool inCheck;
-  Move excluded;      // passed over here: the table move while its rivals are tried
 };
 
 struct TournamentRootMove {
