@@ -3,7 +3,7 @@
 // searches, one line and three, through castling, promotions, en passant,
 // checks and pins, must print tests/data/tournament-uci-d9.txt exactly, but
 // for time, speed and the table's fill (its bench: bench_fingerprint_test).
-#include <regex>
+#include <sstream>
 
 #include "blackbox_support.h"
 
@@ -27,11 +27,21 @@ const SearchCase kSearches[] = {{0, 1}, {0, 3}, {1, 1}, {2, 3}, {3, 1}, {4, 1}, 
 
 // The search lines and the best move, without what the clock and the load decide.
 std::string searchLines(const std::string& out) {
-  static const std::regex varying(" (time|nps|hashfull) [0-9]+");
   std::string kept;
-  for (const std::string& line : splitLines(out))
-    if (line.rfind("info depth ", 0) == 0 || line.rfind("bestmove", 0) == 0)
-      kept += std::regex_replace(line, varying, "") + "\n";
+  for (const std::string& line : splitLines(out)) {
+    if (line.rfind("info depth ", 0) != 0 && line.rfind("bestmove", 0) != 0) continue;
+    // Each word kept but "time", "nps" and "hashfull" with the number after them.
+    std::istringstream words(line);
+    std::string word, shown;
+    while (words >> word) {
+      if (word == "time" || word == "nps" || word == "hashfull") {
+        words >> word;
+        continue;
+      }
+      shown += (shown.empty() ? "" : " ") + word;
+    }
+    kept += shown + "\n";
+  }
   return kept;
 }
 
