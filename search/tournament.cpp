@@ -44,11 +44,10 @@ inline bool hasPieces(const Position& pos, int side) {
   return side ? pos.whiteTypeCount[5] > pos.whiteTypeCount[0] : pos.blackTypeCount[5] > pos.blackTypeCount[0];
 }
 
-// The exchange on the move's square, for side making it, either side free
-// to stop recapturing.
+// The exchange on the move's square, for side making it.
 inline int exchangeOf(const Position& pos, Move m, int side) {
   if (moveEnPassant(m)) return 0;
-  int gain = staticExchangeWithStops(pos, moveFrom(m), moveTo(m), side);
+  int gain = staticExchange(pos, moveFrom(m), moveTo(m), side);
   if (movePromotion(m)) gain += pieceValue[movePromotion(m)] - pieceValue[PAWN];
   return gain;
 }

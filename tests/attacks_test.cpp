@@ -131,33 +131,6 @@ TEST(AttacksTest, StaticExchange) {
   }
 }
 
-// Where stopping pays, the exchange with stops differs from the forced one;
-// elsewhere they agree.
-TEST(AttacksTest, StaticExchangeWithStops) {
-  struct Case {
-    const char* fen;
-    int from, to, side, forced, withStops;
-  } cases[] = {
-      // P x N, p x P, Q x p, r x Q: white stops after the pawn is taken back.
-      {"3rk3/8/4p3/3n4/4P3/8/8/3QK3 w - - 0 1", 36, 27, WHITE, 320 - 100 + 100 - 900, 320 - 100},
-      // R x p: the queen does not take back into the second rook.
-      {"4k3/3q4/8/3p4/8/8/3R4/3RK3 w - - 0 1", 51, 27, WHITE, 100 - 500 + 900, 100},
-      // Q x p defended by a pawn: the first capture is made, whatever it costs.
-      {"4k3/8/4p3/3p4/8/8/8/3QK3 w - - 0 1", 59, 27, WHITE, -800, -800},
-      // The king does not take a defended man.
-      {"4k3/3p4/8/8/B7/8/8/3RK3 w - - 0 1", 59, 11, WHITE, 100 - 500 + 2000, 100},
-      {"4k3/3p4/8/8/8/8/8/3RK3 w - - 0 1", 59, 11, WHITE, 100 - 500, 100 - 500},
-      {"3q3k/3r4/3n4/8/8/8/3R4/3RK3 w - - 0 1", 51, 19, WHITE, 320 - 500 + 500 - 500, 320 - 500},
-      {"4k3/8/8/4p3/3N4/2P5/8/4K3 b - - 0 1", 28, 35, BLACK, 220, 220},
-      {"4k3/8/8/2p5/8/8/2N5/4K3 w - - 0 1", 50, 44, WHITE, 0, 0},
-  };
-  for (const Case& c : cases) {
-    setPosition(c.fen);
-    EXPECT_EQ(staticExchange(board, c.from, c.to, c.side), c.forced) << c.fen;
-    EXPECT_EQ(staticExchangeWithStops(board, c.from, c.to, c.side), c.withStops) << c.fen;
-  }
-}
-
 TEST(AttacksTest, IsPseudoLegal) {
   struct Case {
     const char* fen;
