@@ -472,18 +472,13 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
       score = -search(s, newDepth, ply + 1, 1 - side, -beta, -alpha, false);
     } else {
       int reduction = 0;
-      // Losing captures and under-promotions, ordered below the good
-      // captures, are late moves too; their score is a class, not a history.
-      bool reducible = !tactical || m.score < ORDER_GOOD_CAPTURE;
-      if (depth >= 3 && legal > 1 + pvNode && reducible && !givesCheck) {
+      if (depth >= 3 && legal > 1 + pvNode && !tactical && !givesCheck) {
         reduction = s.reductions[depth < 64 ? depth : 63][legal < 64 ? legal : 63];
         if (pvNode) reduction--;
         if (!improving) reduction++;
         if (cutNode) reduction++;
-        if (!tactical) {
-          if (m.score >= ORDER_COUNTER) reduction -= 2;
-          else reduction -= m.score / 4096;
-        }
+        if (m.score >= ORDER_COUNTER) reduction -= 2;
+        else reduction -= m.score / 4096;
         if (here.inCheck) reduction--;
         if (reduction < 0) reduction = 0;
         if (reduction > newDepth - 1) reduction = newDepth - 1;
