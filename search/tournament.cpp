@@ -18,9 +18,6 @@ const int NO_EVAL = -TOURNAMENT_INFINITE;
 const int DEEPEST_PLY = MAX_PLY - 2;
 const int POLL_INTERVAL = 1024;
 const int HISTORY_LIMIT = 16384;
-// ProbCut: from this depth, with captures tried against beta plus the margin.
-const int PROBCUT_DEPTH = 5;
-const int PROBCUT_MARGIN = 200;
 
 // Ordering classes, highest first.
 const int32_t ORDER_TABLE_MOVE = 1 << 30;
@@ -236,17 +233,6 @@ inline void adoptLine(Search& s, int ply, Move m) {
 
 // -------------------------------------------------------------- the searches
 
-// Promotions to a queen, searched with the captures.
-void addQueenPromotions(Search& s, int ply, int side, MoveList& list) {
-  int kept = list.count;
-  Bitboard sevenths = side ? s.pos.whitePawns & 0xFF00ULL : s.pos.blackPawns & 0x00FF000000000000ULL;
-  if (!sevenths) return;
-  generateQuietMoves(s.pos, ply, side, list);
-  for (int i = kept; i < list.count; i++)
-    if (isQueenPromotion(list.moves[i].move)) list.moves[kept++] = list.moves[i];
-  list.count = kept;
-}
-
 int quiescence(Search& s, int ply, int side, int alpha, int beta) {
   s.pvLength[ply] = ply;
   if (mustStop(s)) return 0;
@@ -283,7 +269,15 @@ int quiescence(Search& s, int ply, int side, int alpha, int beta) {
   if (checked) {
     generateQuietMoves(s.pos, ply, side, list);
   } else {
-    addQueenPromotions(s, ply, side, list);
+    // Promotions to a queen are searched with the captures.
+    int kept = list.count;
+    Bitboard sevenths = side ? s.pos.whitePawns & 0xFF00ULL : s.pos.blackPawns & 0x00FF000000000000ULL;
+    if (sevenths) {
+      generateQuietMoves(s.pos, ply, side, list);
+      for (int i = kept; i < list.count; i++)
+        if (isQueenPromotion(list.moves[i].move)) list.moves[kept++] = list.moves[i];
+      list.count = kept;
+    }
   }
   scoreMoves(s, list, ply, side, hit.found ? hit.move : 0);
 
@@ -396,47 +390,6 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
       s.pos.blackEpSquare[ply + 1] = savedBlack;
       if (s.stopped) return 0;
       if (score >= beta) return score >= TOURNAMENT_MATE_FOUND ? beta : score;
-    }
-
-    // ProbCut: a capture that holds well above beta in a shallower search
-    // would most likely hold at full depth too. The list is this ply's; the
-    // move loop below makes it anew.
-    if (depth >= PROBCUT_DEPTH && beta > -TOURNAMENT_MATE_FOUND && beta < TOURNAMENT_MATE_FOUND) {
-      int probBeta = beta + PROBCUT_MARGIN < TOURNAMENT_MATE_FOUND ? beta + PROBCUT_MARGIN : TOURNAMENT_MATE_FOUND - 1;
-      // A table entry near this depth already says the captures fall short.
-      bool tableRefutes = hit.found && hit.depth >= depth - 3 && hit.score < probBeta;
-      if (!tableRefutes) {
-        MoveList& captures = s.lists[ply];
-        captures.count = 0;
-        generateCaptures(s.pos, ply, side, captures);
-        addQueenPromotions(s, ply, side, captures);
-        scoreMoves(s, captures, ply, side, tableMove);
-        int needed = probBeta - here.staticEval;
-        for (int i = 0; i < captures.count; i++) {
-          ScoredMove m = pickNext(captures, i);
-          if (movePromotion(m.move) && !isQueenPromotion(m.move)) continue;
-          if (exchangeOf(s.pos, m.move, side) < needed) continue;
-          if (moveCaptured(m.move) == KING) return TOURNAMENT_MATE;
-          makeMove(s.pos, ply, m, side);
-          if (inCheck(s.pos, side)) {
-            unmakeMove(s.pos, ply, m, side);
-            continue;
-          }
-          prefetchTournamentTable(*s.table, fullKey(s.pos, ply + 1, 1 - side));
-          here.move = m.move;
-          s.stack[ply + 1].pliesFromNull = here.pliesFromNull + 1;
-          int score = -quiescence(s, ply + 1, 1 - side, -probBeta, -probBeta + 1);
-          if (score >= probBeta && !s.stopped)
-            score = -search(s, depth - 4, ply + 1, 1 - side, -probBeta, -probBeta + 1, !cutNode);
-          unmakeMove(s.pos, ply, m, side);
-          if (s.stopped) return 0;
-          if (score >= probBeta) {
-            storeTournamentTable(*s.table, here.key, plyFromRoot(ply), m.move, score, here.staticEval, depth - 3,
-                                 TableLower);
-            return score;
-          }
-        }
-      }
     }
   }
 
