@@ -296,12 +296,13 @@ int quiescence(Search& s, int ply, int side, int alpha, int beta) {
     }
     if (moveCaptured(m.move) == KING) return TOURNAMENT_MATE;  // the last move left a king en prise
     makeMove(s.pos, ply, m, side);
+    // The child probes the table at once: its bucket is fetched while the move is checked.
+    prefetchTournamentTable(*s.table, fullKey(s.pos, ply + 1, 1 - side));
     if (inCheck(s.pos, side)) {
       unmakeMove(s.pos, ply, m, side);
       continue;
     }
     legal++;
-    prefetchTournamentTable(*s.table, fullKey(s.pos, ply + 1, 1 - side));
     s.stack[ply].move = m.move;
     s.stack[ply + 1].pliesFromNull = s.stack[ply].pliesFromNull + 1;
     int score = -quiescence(s, ply + 1, 1 - side, -beta, -alpha);
@@ -442,6 +443,8 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
     if (moveCaptured(m.move) == KING) return TOURNAMENT_MATE;
     int exchange = losing && tactical && depth <= 6 && m.score < ORDER_GOOD_CAPTURE ? exchangeOf(s.pos, m.move, side) : 0;
     makeMove(s.pos, ply, m, side);
+    // Fetched before the checks and the pruning below, so that the child's first probe rarely waits.
+    prefetchTournamentTable(*s.table, fullKey(s.pos, ply + 1, 1 - side));
     if (inCheck(s.pos, side)) {
       unmakeMove(s.pos, ply, m, side);
       continue;
@@ -463,7 +466,6 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
       }
     }
     legal++;
-    prefetchTournamentTable(*s.table, fullKey(s.pos, ply + 1, 1 - side));
     here.move = m.move;
     s.stack[ply + 1].pliesFromNull = here.pliesFromNull + 1;
     int newDepth = depth - 1;
