@@ -124,6 +124,10 @@ inline Move counterOf(const Search& s, int ply) {
 
 inline int victimOf(Move m) { return pieceValue[moveCaptured(m)] + (movePromotion(m) ? pieceValue[movePromotion(m)] : 0); }
 
+// A capture of a man worth less than the mover: only its exchange tells a
+// good one from a bad one.
+inline bool exchangeDecides(Move m) { return victimOf(m) < pieceValue[movePiece(m)]; }
+
 void scoreMoves(Search& s, MoveList& list, int ply, int side, Move tableMove) {
   const TournamentPly& here = s.stack[ply];
   Move counter = counterOf(s, ply);
@@ -135,12 +139,12 @@ void scoreMoves(Search& s, MoveList& list, int ply, int side, Move tableMove) {
     } else if (isTactical(m)) {
       int victim = victimOf(m);
       int mover = movePiece(m);
+      // A capture whose exchange decides is counted good until pickNext
+      // would pick it; most nodes are cut before their exchanges are needed.
       if (movePromotion(m) && !isQueenPromotion(m))
         score = ORDER_BAD_CAPTURE - 1000 + victim;
-      else if (victim >= pieceValue[mover] || exchangeOf(s.pos, m, side) >= 0)
-        score = ORDER_GOOD_CAPTURE + victim * 8 - mover;
       else
-        score = ORDER_BAD_CAPTURE + victim * 8 - mover;
+        score = ORDER_GOOD_CAPTURE + victim * 8 - mover;
     } else if (m == here.killers[0]) {
       score = ORDER_KILLER;
     } else if (m == here.killers[1]) {
@@ -154,27 +158,37 @@ void scoreMoves(Search& s, MoveList& list, int ply, int side, Move tableMove) {
   }
 }
 
-// The pick of selectBestFrom (the first of the highest scores, swapped to
-// index), with the best score kept at hand rather than read again.
-// A good capture that scoreMoves counted good only on a sound exchange
-// (its victim worth less than the mover): the exchange need not be looked at again.
+// A good capture whose exchange decides: the pick found it sound, it need
+// not be looked at again.
 inline bool exchangeWasFound(ScoredMove m) {
-  return m.score >= ORDER_GOOD_CAPTURE && m.score != ORDER_TABLE_MOVE && victimOf(m.move) < pieceValue[movePiece(m.move)];
+  return m.score >= ORDER_GOOD_CAPTURE && m.score != ORDER_TABLE_MOVE && exchangeDecides(m.move);
 }
 
-inline ScoredMove pickNext(MoveList& list, int index) {
+// The first of the highest scores, swapped to index, with the best score at
+// hand. Among the moves not yet picked, a good capture whose exchange decides
+// has not had it looked at: when it would be picked, a losing exchange gives
+// it the bad capture's score in place and the pick is made again. Its
+// provisional score is never below that one, so the first of the highest is
+// the move an eager scoring would pick, ties included.
+inline ScoredMove pickNext(const Position& pos, int side, MoveList& list, int index) {
   ScoredMove* moves = list.moves;
-  int best = index;
-  int32_t bestScore = moves[index].score;
-  for (int i = index + 1; i < list.count; i++)
-    if (moves[i].score > bestScore) {
-      bestScore = moves[i].score;
-      best = i;
+  for (;;) {
+    int best = index;
+    int32_t bestScore = moves[index].score;
+    for (int i = index + 1; i < list.count; i++)
+      if (moves[i].score > bestScore) {
+        bestScore = moves[i].score;
+        best = i;
+      }
+    ScoredMove picked = moves[best];
+    if (exchangeWasFound(picked) && exchangeOf(pos, picked.move, side) < 0) {
+      moves[best].score = bestScore - ORDER_GOOD_CAPTURE + ORDER_BAD_CAPTURE;
+      continue;
     }
-  ScoredMove picked = moves[best];
-  moves[best] = moves[index];
-  moves[index] = picked;
-  return picked;
+    moves[best] = moves[index];
+    moves[index] = picked;
+    return picked;
+  }
 }
 
 void rewardQuiet(Search& s, int ply, int side, Move best, int depth, const Move* tried, int triedCount) {
@@ -284,7 +298,7 @@ int quiescence(Search& s, int ply, int side, int alpha, int beta) {
   Move bestMove = 0;
   int legal = 0;
   for (int i = 0; i < list.count; i++) {
-    ScoredMove m = pickNext(list, i);
+    ScoredMove m = pickNext(s.pos, side, list, i);
     if (!checked) {
       if (movePromotion(m.move) && !isQueenPromotion(m.move)) continue;
       // Exchanges that lose material are not searched, nor captures that
@@ -430,7 +444,7 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
       }
     }
     if (quietsCut && movesThatMightBeSearched == 0) break;
-    ScoredMove m = pickNext(list, i);
+    ScoredMove m = pickNext(s.pos, side, list, i);
     bool tactical = isTactical(m.move);
     if (!tactical && shallowPruning && !mayGiveCheck(checks, m.move)) {
       // Pruned below unless it is illegal, and passed over then too: not made at all.
