@@ -7,6 +7,7 @@
 #include "board/board.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
+#include "board/zobrist.h"
 #include "eval/evaluate.h"
 #include "search/fullkey.h"
 #include "search/timeman.h"
@@ -50,6 +51,42 @@ inline int exchangeOf(const Position& pos, Move m, int side) {
   int gain = staticExchange(pos, moveFrom(m), moveTo(m), side);
   if (movePromotion(m)) gain += pieceValue[movePromotion(m)] - pieceValue[PAWN];
   return gain;
+}
+
+// The castling right a rook on its corner stands for.
+inline int cornerRight(int square) {
+  return square == 63 ? 1 : square == 56 ? 2 : square == 7 ? 4 : square == 0 ? 8 : 0;
+}
+
+// The child's table key as makeMove and fullKey will leave it, known before
+// the move is made: its bucket is fetched while the move is still looked at.
+// Only the fetch uses it, so a rare odd case (a rook leaving the other
+// side's corner) may be off.
+inline uint64_t keyAfter(const Position& pos, Move m, int side) {
+  int from = moveFrom(m), to = moveTo(m), piece = movePiece(m), captured = moveCaptured(m);
+  int promotion = movePromotion(m);
+  int colour = side ? 0 : 1;
+  uint64_t key = pos.hashKey ^ pieceKey(piece, colour, from) ^ pieceKey(promotion ? promotion : piece, colour, to);
+  int flags = pos.castleFlags;
+  if (captured) {
+    int at = moveEnPassant(m) ? (side ? to + 8 : to - 8) : to;
+    key ^= pieceKey(captured, 1 - colour, at);
+    if (captured == ROOK) flags |= cornerRight(to);
+  }
+  if (piece == KING) {
+    flags |= side ? 3 : 12;
+    if (from == (side ? 60 : 4) && (to == from + 2 || to == from - 2)) {
+      int rookFrom = to > from ? from + 3 : from - 4, rookTo = to > from ? from + 1 : from - 1;
+      key ^= pieceKey(ROOK, colour, rookFrom) ^ pieceKey(ROOK, colour, rookTo);
+    }
+  } else if (piece == ROOK) {
+    flags |= cornerRight(from);
+  } else if (piece == PAWN && (from - to == 16 || to - from == 16)) {
+    key ^= fullKeyParts.enPassantFile[to & 7];
+  }
+  key ^= fullKeyParts.castling[flags & 15];
+  if (!side) key ^= fullKeyParts.whiteToMove;
+  return key;
 }
 
 // -------------------------------------------------------------- limits
@@ -309,9 +346,9 @@ int quiescence(Search& s, int ply, int side, int alpha, int beta) {
       if (!exchangeWasFound(m) && exchangeOf(s.pos, m.move, side) < 0) continue;
     }
     if (moveCaptured(m.move) == KING) return TOURNAMENT_MATE;  // the last move left a king en prise
+    // The child probes the table at once: its bucket is fetched while the move is made and checked.
+    prefetchTournamentTable(*s.table, keyAfter(s.pos, m.move, side));
     makeMove(s.pos, ply, m, side);
-    // The child probes the table at once: its bucket is fetched while the move is checked.
-    prefetchTournamentTable(*s.table, fullKey(s.pos, ply + 1, 1 - side));
     if (inCheck(s.pos, side)) {
       unmakeMove(s.pos, ply, m, side);
       continue;
@@ -455,10 +492,10 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
     if (quietsCut) movesThatMightBeSearched--;
 
     if (moveCaptured(m.move) == KING) return TOURNAMENT_MATE;
+    // Fetched before the move is made, checked and perhaps pruned, so that the child's first probe rarely waits.
+    prefetchTournamentTable(*s.table, keyAfter(s.pos, m.move, side));
     int exchange = losing && tactical && depth <= 6 && m.score < ORDER_GOOD_CAPTURE ? exchangeOf(s.pos, m.move, side) : 0;
     makeMove(s.pos, ply, m, side);
-    // Fetched before the checks and the pruning below, so that the child's first probe rarely waits.
-    prefetchTournamentTable(*s.table, fullKey(s.pos, ply + 1, 1 - side));
     if (inCheck(s.pos, side)) {
       unmakeMove(s.pos, ply, m, side);
       continue;
