@@ -165,10 +165,11 @@ inline int victimOf(Move m) { return pieceValue[moveCaptured(m)] + (movePromotio
 // good one from a bad one.
 inline bool exchangeDecides(Move m) { return victimOf(m) < pieceValue[movePiece(m)]; }
 
-void scoreMoves(Search& s, MoveList& list, int ply, int side, Move tableMove) {
+// Scores the moves of the list from first on.
+void scoreMoves(Search& s, MoveList& list, int ply, int side, Move tableMove, int first = 0) {
   const TournamentPly& here = s.stack[ply];
   Move counter = counterOf(s, ply);
-  for (int i = 0; i < list.count; i++) {
+  for (int i = first; i < list.count; i++) {
     Move m = list.moves[i].move;
     int32_t score;
     if (m == tableMove) {
@@ -207,8 +208,12 @@ inline bool exchangeWasFound(ScoredMove m) {
 // it the bad capture's score in place and the pick is made again. Its
 // provisional score is never below that one, so the first of the highest is
 // the move an eager scoring would pick, ties included.
-inline ScoredMove pickNext(const Position& pos, int side, MoveList& list, int index) {
+// With a floor: nothing is swapped, and false returned, when the pick would
+// score below it.
+inline bool pickNextFrom(const Position& pos, int side, MoveList& list, int index, int32_t floor,
+                         ScoredMove& picked) {
   ScoredMove* moves = list.moves;
+  if (index >= list.count) return false;
   for (;;) {
     int best = index;
     int32_t bestScore = moves[index].score;
@@ -217,15 +222,22 @@ inline ScoredMove pickNext(const Position& pos, int side, MoveList& list, int in
         bestScore = moves[i].score;
         best = i;
       }
-    ScoredMove picked = moves[best];
+    picked = moves[best];
     if (exchangeWasFound(picked) && exchangeOf(pos, picked.move, side) < 0) {
       moves[best].score = bestScore - ORDER_GOOD_CAPTURE + ORDER_BAD_CAPTURE;
       continue;
     }
+    if (bestScore < floor) return false;
     moves[best] = moves[index];
     moves[index] = picked;
-    return picked;
+    return true;
   }
+}
+
+inline ScoredMove pickNext(const Position& pos, int side, MoveList& list, int index) {
+  ScoredMove picked;
+  pickNextFrom(pos, side, list, index, INT32_MIN, picked);
+  return picked;
 }
 
 void rewardQuiet(Search& s, int ply, int side, Move best, int depth, const Move* tried, int triedCount) {
@@ -272,6 +284,13 @@ inline void findCheckSquares(const Position& pos, int side, CheckSquares& checks
 inline bool mayGiveCheck(const CheckSquares& checks, Move m) {
   return moveCastle(m) || (checks.directFrom[movePiece(m) & 7] & squareBit[moveTo(m)]) ||
          (checks.uncovering & squareBit[moveFrom(m)]);
+}
+
+// The quiet moves after the captures already in the list, scored.
+inline void addQuietMoves(Search& s, MoveList& list, int ply, int side, Move tableMove) {
+  int first = list.count;
+  generateQuietMoves(s.pos, ply, side, list);
+  scoreMoves(s, list, ply, side, tableMove, first);
 }
 
 // -------------------------------------------------------------- lines
@@ -448,7 +467,15 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
   MoveList& list = s.lists[ply];
   list.count = 0;
   generateCaptures(s.pos, ply, side, list);
-  generateQuietMoves(s.pos, ply, side, list);
+  // At depth 1 the captures' children are quiescence searches, which leave
+  // the ordering alone: the quiet moves can wait until no good capture is
+  // left (or a check is to be searched, whose child may reorder), and are
+  // then scored as they would have been at first, in the same places. A
+  // good capture that cuts spares them. A quiet table move comes first, and
+  // so may a push to a queen, which is generated with the quiet moves.
+  Bitboard sevenths = side ? s.pos.whitePawns & 0xFF00ULL : s.pos.blackPawns & 0x00FF000000000000ULL;
+  bool quietsPending = depth == 1 && !here.inCheck && !sevenths && !(tableMove && !isTactical(tableMove));
+  if (!quietsPending) generateQuietMoves(s.pos, ply, side, list);
   scoreMoves(s, list, ply, side, tableMove);
 
   int startAlpha = alpha;
@@ -466,7 +493,7 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
   int movesThatMightBeSearched = 0;
   bool checksFound = false;
   CheckSquares checks;
-  for (int i = 0; i < list.count; i++) {
+  for (int i = 0; i < list.count || quietsPending; i++) {
     bool losing = best > -TOURNAMENT_MATE_FOUND && legal > 0;
     bool shallowPruning = losing && !here.inCheck;
     if (shallowPruning && !checksFound) {
@@ -481,7 +508,15 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
       }
     }
     if (quietsCut && movesThatMightBeSearched == 0) break;
-    ScoredMove m = pickNext(s.pos, side, list, i);
+    ScoredMove m;
+    if (!quietsPending || !pickNextFrom(s.pos, side, list, i, ORDER_GOOD_CAPTURE, m)) {
+      if (quietsPending) {
+        addQuietMoves(s, list, ply, side, tableMove);
+        quietsPending = false;
+        if (i >= list.count) break;
+      }
+      m = pickNext(s.pos, side, list, i);
+    }
     bool tactical = isTactical(m.move);
     if (!tactical && shallowPruning && !mayGiveCheck(checks, m.move)) {
       // Pruned below unless it is illegal, and passed over then too: not made at all.
@@ -501,6 +536,13 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
       continue;
     }
     bool givesCheck = inCheck(s.pos, 1 - side) != 0;
+    if (quietsPending && givesCheck) {
+      // Scored before a child that may reorder; placed after the captures, as ever.
+      unmakeMove(s.pos, ply, m, side);
+      addQuietMoves(s, list, ply, side, tableMove);
+      quietsPending = false;
+      makeMove(s.pos, ply, m, side);
+    }
     // Shallow pruning of moves that can hardly matter, once something is
     // searched; never of a check, which may be a mate.
     if (losing && !here.inCheck && !givesCheck) {
