@@ -147,7 +147,10 @@ bool isRepetition(const Search& s, int ply) {
 
 // -------------------------------------------------------------- ordering
 
-inline int32_t& historyOf(Search& s, int side, Move m) { return s.history[side][moveFrom(m)][moveTo(m)]; }
+// By the move's squares as its word holds them: its low twelve bits.
+inline int squaresOf(Move m) { return m & 4095; }
+
+inline int32_t& historyOf(Search& s, int side, Move m) { return s.history[side][squaresOf(m)]; }
 
 inline void nudgeHistory(int32_t& entry, int bonus) {
   entry += bonus - entry * (bonus < 0 ? -bonus : bonus) / HISTORY_LIMIT;
@@ -167,10 +170,15 @@ inline bool exchangeDecides(Move m) { return victimOf(m) < pieceValue[movePiece(
 
 // Scores the moves of the list from first on.
 void scoreMoves(Search& s, MoveList& list, int ply, int side, Move tableMove, int first = 0) {
-  const TournamentPly& here = s.stack[ply];
-  Move counter = counterOf(s, ply);
-  for (int i = first; i < list.count; i++) {
-    Move m = list.moves[i].move;
+  // Read once: the scores written below cannot change them, which the
+  // compiler cannot tell.
+  const Move counter = counterOf(s, ply);
+  const Move killer = s.stack[ply].killers[0], secondKiller = s.stack[ply].killers[1];
+  const int32_t* history = s.history[side];
+  ScoredMove* moves = list.moves;
+  const int count = list.count;
+  for (int i = first; i < count; i++) {
+    Move m = moves[i].move;
     int32_t score;
     if (m == tableMove) {
       score = ORDER_TABLE_MOVE;
@@ -183,16 +191,16 @@ void scoreMoves(Search& s, MoveList& list, int ply, int side, Move tableMove, in
         score = ORDER_BAD_CAPTURE - 1000 + victim;
       else
         score = ORDER_GOOD_CAPTURE + victim * 8 - mover;
-    } else if (m == here.killers[0]) {
+    } else if (m == killer) {
       score = ORDER_KILLER;
-    } else if (m == here.killers[1]) {
+    } else if (m == secondKiller) {
       score = ORDER_KILLER - 1;
     } else if (m == counter) {
       score = ORDER_COUNTER;
     } else {
-      score = historyOf(s, side, m);
+      score = history[squaresOf(m)];
     }
-    list.moves[i].score = score;
+    moves[i].score = score;
   }
 }
 
@@ -863,11 +871,10 @@ void searchTournamentTree(Search& s, const Position& game, int side) {
   int oldest = s.pos.gamePly - s.pos.halfmoveClock;
   if (oldest < 0) oldest = 0;
   for (int i = oldest; i < s.pos.gamePly; i++) s.gameKeys[i] = fullKeyOfHistory(s.pos, i, (s.pos.gamePly - i) % 2 ? 1 - side : side);
-  for (int c = 0; c < 64; c++)
-    for (int t = 0; t < 64; t++) {
-      s.history[0][c][t] /= 2;
-      s.history[1][c][t] /= 2;
-    }
+  for (int squares = 0; squares < 4096; squares++) {
+    s.history[0][squares] /= 2;
+    s.history[1][squares] /= 2;
+  }
 
   collectRootMoves(s, side);
   s.lineCount = 0;
