@@ -358,6 +358,12 @@ int quiescence(Search& s, int ply, int side, int alpha, int beta) {
     }
   }
   scoreMoves(s, list, ply, side, hit.found ? hit.move : 0);
+  // The children that may be searched, fetched at once: while the first is
+  // searched the others arrive.
+  if (!checked)
+    for (int i = 0; i < list.count; i++)
+      if (list.moves[i].score >= ORDER_GOOD_CAPTURE && moveCaptured(list.moves[i].move) != KING)
+        prefetchTournamentTable(*s.table, keyAfter(s.pos, list.moves[i].move, side));
 
   Move bestMove = 0;
   int legal = 0;
