@@ -7,6 +7,7 @@
 #include "board/board.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
+#include "board/zobrist.h"
 #include "eval/evaluate.h"
 #include "search/fullkey.h"
 #include "search/timeman.h"
@@ -50,6 +51,42 @@ inline int exchangeOf(const Position& pos, Move m, int side) {
   int gain = staticExchange(pos, moveFrom(m), moveTo(m), side);
   if (movePromotion(m)) gain += pieceValue[movePromotion(m)] - pieceValue[PAWN];
   return gain;
+}
+
+// The castling right a rook on its corner stands for.
+inline int cornerRight(int square) {
+  return square == 63 ? 1 : square == 56 ? 2 : square == 7 ? 4 : square == 0 ? 8 : 0;
+}
+
+// The child's table key as makeMove and fullKey will leave it, known before
+// the move is made: its bucket is fetched while the move is still looked at.
+// Only the fetch uses it, so a rare odd case (a rook leaving the other
+// side's corner) may be off.
+inline uint64_t keyAfter(const Position& pos, Move m, int side) {
+  int from = moveFrom(m), to = moveTo(m), piece = movePiece(m), captured = moveCaptured(m);
+  int promotion = movePromotion(m);
+  int colour = side ? 0 : 1;
+  uint64_t key = pos.hashKey ^ pieceKey(piece, colour, from) ^ pieceKey(promotion ? promotion : piece, colour, to);
+  int flags = pos.castleFlags;
+  if (captured) {
+    int at = moveEnPassant(m) ? (side ? to + 8 : to - 8) : to;
+    key ^= pieceKey(captured, 1 - colour, at);
+    if (captured == ROOK) flags |= cornerRight(to);
+  }
+  if (piece == KING) {
+    flags |= side ? 3 : 12;
+    if (from == (side ? 60 : 4) && (to == from + 2 || to == from - 2)) {
+      int rookFrom = to > from ? from + 3 : from - 4, rookTo = to > from ? from + 1 : from - 1;
+      key ^= pieceKey(ROOK, colour, rookFrom) ^ pieceKey(ROOK, colour, rookTo);
+    }
+  } else if (piece == ROOK) {
+    flags |= cornerRight(from);
+  } else if (piece == PAWN && (from - to == 16 || to - from == 16)) {
+    key ^= fullKeyParts.enPassantFile[to & 7];
+  }
+  key ^= fullKeyParts.castling[flags & 15];
+  if (!side) key ^= fullKeyParts.whiteToMove;
+  return key;
 }
 
 // -------------------------------------------------------------- limits
@@ -110,7 +147,10 @@ bool isRepetition(const Search& s, int ply) {
 
 // -------------------------------------------------------------- ordering
 
-inline int32_t& historyOf(Search& s, int side, Move m) { return s.history[side][moveFrom(m)][moveTo(m)]; }
+// By the move's squares as its word holds them: its low twelve bits.
+inline int squaresOf(Move m) { return m & 4095; }
+
+inline int32_t& historyOf(Search& s, int side, Move m) { return s.history[side][squaresOf(m)]; }
 
 inline void nudgeHistory(int32_t& entry, int bonus) {
   entry += bonus - entry * (bonus < 0 ? -bonus : bonus) / HISTORY_LIMIT;
@@ -124,56 +164,87 @@ inline Move counterOf(const Search& s, int ply) {
 
 inline int victimOf(Move m) { return pieceValue[moveCaptured(m)] + (movePromotion(m) ? pieceValue[movePromotion(m)] : 0); }
 
-void scoreMoves(Search& s, MoveList& list, int ply, int side, Move tableMove) {
-  const TournamentPly& here = s.stack[ply];
-  Move counter = counterOf(s, ply);
-  for (int i = 0; i < list.count; i++) {
-    Move m = list.moves[i].move;
+// A capture of a man worth less than the mover: only its exchange tells a
+// good one from a bad one.
+inline bool exchangeDecides(Move m) { return victimOf(m) < pieceValue[movePiece(m)]; }
+
+// Scores the moves of the list from first on.
+void scoreMoves(Search& s, MoveList& list, int ply, int side, Move tableMove, int first = 0) {
+  // Read once: the scores written below cannot change them, which the
+  // compiler cannot tell.
+  const Move counter = counterOf(s, ply);
+  const Move killer = s.stack[ply].killers[0], secondKiller = s.stack[ply].killers[1];
+  const int32_t* history = s.history[side];
+  ScoredMove* moves = list.moves;
+  const int count = list.count;
+  for (int i = first; i < count; i++) {
+    Move m = moves[i].move;
     int32_t score;
     if (m == tableMove) {
       score = ORDER_TABLE_MOVE;
     } else if (isTactical(m)) {
       int victim = victimOf(m);
       int mover = movePiece(m);
+      // A capture whose exchange decides is counted good until pickNext
+      // would pick it; most nodes are cut before their exchanges are needed.
       if (movePromotion(m) && !isQueenPromotion(m))
         score = ORDER_BAD_CAPTURE - 1000 + victim;
-      else if (victim >= pieceValue[mover] || exchangeOf(s.pos, m, side) >= 0)
-        score = ORDER_GOOD_CAPTURE + victim * 8 - mover;
       else
-        score = ORDER_BAD_CAPTURE + victim * 8 - mover;
-    } else if (m == here.killers[0]) {
+        score = ORDER_GOOD_CAPTURE + victim * 8 - mover;
+    } else if (m == killer) {
       score = ORDER_KILLER;
-    } else if (m == here.killers[1]) {
+    } else if (m == secondKiller) {
       score = ORDER_KILLER - 1;
     } else if (m == counter) {
       score = ORDER_COUNTER;
     } else {
-      score = historyOf(s, side, m);
+      score = history[squaresOf(m)];
     }
-    list.moves[i].score = score;
+    moves[i].score = score;
   }
 }
 
-// The pick of selectBestFrom (the first of the highest scores, swapped to
-// index), with the best score kept at hand rather than read again.
-// A good capture that scoreMoves counted good only on a sound exchange
-// (its victim worth less than the mover): the exchange need not be looked at again.
+// A good capture whose exchange decides: the pick found it sound, it need
+// not be looked at again.
 inline bool exchangeWasFound(ScoredMove m) {
-  return m.score >= ORDER_GOOD_CAPTURE && m.score != ORDER_TABLE_MOVE && victimOf(m.move) < pieceValue[movePiece(m.move)];
+  return m.score >= ORDER_GOOD_CAPTURE && m.score != ORDER_TABLE_MOVE && exchangeDecides(m.move);
 }
 
-inline ScoredMove pickNext(MoveList& list, int index) {
+// The first of the highest scores, swapped to index, with the best score at
+// hand. Among the moves not yet picked, a good capture whose exchange decides
+// has not had it looked at: when it would be picked, a losing exchange gives
+// it the bad capture's score in place and the pick is made again. Its
+// provisional score is never below that one, so the first of the highest is
+// the move an eager scoring would pick, ties included.
+// With a floor: nothing is swapped, and false returned, when the pick would
+// score below it.
+inline bool pickNextFrom(const Position& pos, int side, MoveList& list, int index, int32_t floor,
+                         ScoredMove& picked) {
   ScoredMove* moves = list.moves;
-  int best = index;
-  int32_t bestScore = moves[index].score;
-  for (int i = index + 1; i < list.count; i++)
-    if (moves[i].score > bestScore) {
-      bestScore = moves[i].score;
-      best = i;
+  if (index >= list.count) return false;
+  for (;;) {
+    int best = index;
+    int32_t bestScore = moves[index].score;
+    for (int i = index + 1; i < list.count; i++)
+      if (moves[i].score > bestScore) {
+        bestScore = moves[i].score;
+        best = i;
+      }
+    picked = moves[best];
+    if (exchangeWasFound(picked) && exchangeOf(pos, picked.move, side) < 0) {
+      moves[best].score = bestScore - ORDER_GOOD_CAPTURE + ORDER_BAD_CAPTURE;
+      continue;
     }
-  ScoredMove picked = moves[best];
-  moves[best] = moves[index];
-  moves[index] = picked;
+    if (bestScore < floor) return false;
+    moves[best] = moves[index];
+    moves[index] = picked;
+    return true;
+  }
+}
+
+inline ScoredMove pickNext(const Position& pos, int side, MoveList& list, int index) {
+  ScoredMove picked;
+  pickNextFrom(pos, side, list, index, INT32_MIN, picked);
   return picked;
 }
 
@@ -221,6 +292,13 @@ inline void findCheckSquares(const Position& pos, int side, CheckSquares& checks
 inline bool mayGiveCheck(const CheckSquares& checks, Move m) {
   return moveCastle(m) || (checks.directFrom[movePiece(m) & 7] & squareBit[moveTo(m)]) ||
          (checks.uncovering & squareBit[moveFrom(m)]);
+}
+
+// The quiet moves after the captures already in the list, scored.
+inline void addQuietMoves(Search& s, MoveList& list, int ply, int side, Move tableMove) {
+  int first = list.count;
+  generateQuietMoves(s.pos, ply, side, list);
+  scoreMoves(s, list, ply, side, tableMove, first);
 }
 
 // -------------------------------------------------------------- lines
@@ -280,11 +358,17 @@ int quiescence(Search& s, int ply, int side, int alpha, int beta) {
     }
   }
   scoreMoves(s, list, ply, side, hit.found ? hit.move : 0);
+  // The children that may be searched, fetched at once: while the first is
+  // searched the others arrive.
+  if (!checked)
+    for (int i = 0; i < list.count; i++)
+      if (list.moves[i].score >= ORDER_GOOD_CAPTURE && moveCaptured(list.moves[i].move) != KING)
+        prefetchTournamentTable(*s.table, keyAfter(s.pos, list.moves[i].move, side));
 
   Move bestMove = 0;
   int legal = 0;
   for (int i = 0; i < list.count; i++) {
-    ScoredMove m = pickNext(list, i);
+    ScoredMove m = pickNext(s.pos, side, list, i);
     if (!checked) {
       if (movePromotion(m.move) && !isQueenPromotion(m.move)) continue;
       // Exchanges that lose material are not searched, nor captures that
@@ -295,13 +379,14 @@ int quiescence(Search& s, int ply, int side, int alpha, int beta) {
       if (!exchangeWasFound(m) && exchangeOf(s.pos, m.move, side) < 0) continue;
     }
     if (moveCaptured(m.move) == KING) return TOURNAMENT_MATE;  // the last move left a king en prise
+    // The child probes the table at once: its bucket is fetched while the move is made and checked.
+    prefetchTournamentTable(*s.table, keyAfter(s.pos, m.move, side));
     makeMove(s.pos, ply, m, side);
     if (inCheck(s.pos, side)) {
       unmakeMove(s.pos, ply, m, side);
       continue;
     }
     legal++;
-    prefetchTournamentTable(*s.table, fullKey(s.pos, ply + 1, 1 - side));
     s.stack[ply].move = m.move;
     s.stack[ply + 1].pliesFromNull = s.stack[ply].pliesFromNull + 1;
     int score = -quiescence(s, ply + 1, 1 - side, -beta, -alpha);
@@ -396,7 +481,15 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
   MoveList& list = s.lists[ply];
   list.count = 0;
   generateCaptures(s.pos, ply, side, list);
-  generateQuietMoves(s.pos, ply, side, list);
+  // At depth 1 the captures' children are quiescence searches, which leave
+  // the ordering alone: the quiet moves can wait until no good capture is
+  // left (or a check is to be searched, whose child may reorder), and are
+  // then scored as they would have been at first, in the same places. A
+  // good capture that cuts spares them. A quiet table move comes first, and
+  // so may a push to a queen, which is generated with the quiet moves.
+  Bitboard sevenths = side ? s.pos.whitePawns & 0xFF00ULL : s.pos.blackPawns & 0x00FF000000000000ULL;
+  bool quietsPending = depth == 1 && !here.inCheck && !sevenths && !(tableMove && !isTactical(tableMove));
+  if (!quietsPending) generateQuietMoves(s.pos, ply, side, list);
   scoreMoves(s, list, ply, side, tableMove);
 
   int startAlpha = alpha;
@@ -414,7 +507,7 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
   int movesThatMightBeSearched = 0;
   bool checksFound = false;
   CheckSquares checks;
-  for (int i = 0; i < list.count; i++) {
+  for (int i = 0; i < list.count || quietsPending; i++) {
     bool losing = best > -TOURNAMENT_MATE_FOUND && legal > 0;
     bool shallowPruning = losing && !here.inCheck;
     if (shallowPruning && !checksFound) {
@@ -429,7 +522,15 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
       }
     }
     if (quietsCut && movesThatMightBeSearched == 0) break;
-    ScoredMove m = pickNext(list, i);
+    ScoredMove m;
+    if (!quietsPending || !pickNextFrom(s.pos, side, list, i, ORDER_GOOD_CAPTURE, m)) {
+      if (quietsPending) {
+        addQuietMoves(s, list, ply, side, tableMove);
+        quietsPending = false;
+        if (i >= list.count) break;
+      }
+      m = pickNext(s.pos, side, list, i);
+    }
     bool tactical = isTactical(m.move);
     if (!tactical && shallowPruning && !mayGiveCheck(checks, m.move)) {
       // Pruned below unless it is illegal, and passed over then too: not made at all.
@@ -440,6 +541,8 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
     if (quietsCut) movesThatMightBeSearched--;
 
     if (moveCaptured(m.move) == KING) return TOURNAMENT_MATE;
+    // Fetched before the move is made, checked and perhaps pruned, so that the child's first probe rarely waits.
+    prefetchTournamentTable(*s.table, keyAfter(s.pos, m.move, side));
     int exchange = losing && tactical && depth <= 6 && m.score < ORDER_GOOD_CAPTURE ? exchangeOf(s.pos, m.move, side) : 0;
     makeMove(s.pos, ply, m, side);
     if (inCheck(s.pos, side)) {
@@ -447,6 +550,13 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
       continue;
     }
     bool givesCheck = inCheck(s.pos, 1 - side) != 0;
+    if (quietsPending && givesCheck) {
+      // Scored before a child that may reorder; placed after the captures, as ever.
+      unmakeMove(s.pos, ply, m, side);
+      addQuietMoves(s, list, ply, side, tableMove);
+      quietsPending = false;
+      makeMove(s.pos, ply, m, side);
+    }
     // Shallow pruning of moves that can hardly matter, once something is
     // searched; never of a check, which may be a mate.
     if (losing && !here.inCheck && !givesCheck) {
@@ -463,7 +573,6 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
       }
     }
     legal++;
-    prefetchTournamentTable(*s.table, fullKey(s.pos, ply + 1, 1 - side));
     here.move = m.move;
     s.stack[ply + 1].pliesFromNull = here.pliesFromNull + 1;
     int newDepth = depth - 1;
@@ -768,11 +877,10 @@ void searchTournamentTree(Search& s, const Position& game, int side) {
   int oldest = s.pos.gamePly - s.pos.halfmoveClock;
   if (oldest < 0) oldest = 0;
   for (int i = oldest; i < s.pos.gamePly; i++) s.gameKeys[i] = fullKeyOfHistory(s.pos, i, (s.pos.gamePly - i) % 2 ? 1 - side : side);
-  for (int c = 0; c < 64; c++)
-    for (int t = 0; t < 64; t++) {
-      s.history[0][c][t] /= 2;
-      s.history[1][c][t] /= 2;
-    }
+  for (int squares = 0; squares < 4096; squares++) {
+    s.history[0][squares] /= 2;
+    s.history[1][squares] /= 2;
+  }
 
   collectRootMoves(s, side);
   s.lineCount = 0;

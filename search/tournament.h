@@ -105,7 +105,7 @@ struct TournamentSearch {
   TournamentLine lines[MAX_MULTI_PV];
 
   // Ordering, kept between the searches of a game.
-  int32_t history[2][64][64];
+  int32_t history[2][4096];  // by side and the move's squares, its word's low bits
   Move counterMoves[16][64];
 
   // Working state by ply (root at ply 1).
