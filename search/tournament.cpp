@@ -45,6 +45,11 @@ inline bool hasPieces(const Position& pos, int side) {
   return side ? pos.whiteTypeCount[5] > pos.whiteTypeCount[0] : pos.blackTypeCount[5] > pos.blackTypeCount[0];
 }
 
+// Side has a pawn one step from promoting.
+inline bool mayPromote(const Position& pos, int side) {
+  return (side ? pos.whitePawns & 0xFF00ULL : pos.blackPawns & 0x00FF000000000000ULL) != 0;
+}
+
 // The exchange on the move's square, for side making it.
 inline int exchangeOf(const Position& pos, Move m, int side) {
   if (moveEnPassant(m)) return 0;
@@ -349,8 +354,7 @@ int quiescence(Search& s, int ply, int side, int alpha, int beta) {
   } else {
     // Promotions to a queen are searched with the captures.
     int kept = list.count;
-    Bitboard sevenths = side ? s.pos.whitePawns & 0xFF00ULL : s.pos.blackPawns & 0x00FF000000000000ULL;
-    if (sevenths) {
+    if (mayPromote(s.pos, side)) {
       generateQuietMoves(s.pos, ply, side, list);
       for (int i = kept; i < list.count; i++)
         if (isQueenPromotion(list.moves[i].move)) list.moves[kept++] = list.moves[i];
@@ -487,8 +491,7 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
   // then scored as they would have been at first, in the same places. A
   // good capture that cuts spares them. A quiet table move comes first, and
   // so may a push to a queen, which is generated with the quiet moves.
-  Bitboard sevenths = side ? s.pos.whitePawns & 0xFF00ULL : s.pos.blackPawns & 0x00FF000000000000ULL;
-  bool quietsPending = depth == 1 && !here.inCheck && !sevenths && !(tableMove && !isTactical(tableMove));
+  bool quietsPending = depth == 1 && !here.inCheck && !mayPromote(s.pos, side) && !(tableMove && !isTactical(tableMove));
   if (!quietsPending) generateQuietMoves(s.pos, ply, side, list);
   scoreMoves(s, list, ply, side, tableMove);
 
