@@ -589,8 +589,6 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
         if (pvNode) reduction--;
         if (!improving) reduction++;
         if (cutNode) reduction++;
-        // A capture as the known best move leaves little for quiet alternatives.
-        if (tableMove && isTactical(tableMove)) reduction++;
         if (m.score >= ORDER_COUNTER) reduction -= 2;
         else reduction -= m.score / 4096;
         if (here.inCheck) reduction--;
