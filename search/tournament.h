@@ -66,7 +66,8 @@ struct TournamentPly {
 struct TournamentRootMove {
   Move move;
   int score;
-  int64_t nodes;  // spent below it in the last iteration
+  int64_t nodes;           // spent below it in the last pass
+  int64_t iterationNodes;  // spent below it in all passes of this depth
 };
 
 struct TournamentLine {
