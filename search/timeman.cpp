@@ -152,15 +152,6 @@ int tournamentTimeScale(int stableIterations, int scoreDrop) {
   return scale;
 }
 
-int tournamentEffortScale(int64_t bestMoveNodes, int64_t allNodes) {
-  if (allNodes <= 0 || bestMoveNodes < 0) return 1000;
-  if (bestMoveNodes > allNodes) bestMoveNodes = allNodes;
-  // Per mille of the share, without a product past 64 bits.
-  int64_t share = allNodes > INT64_MAX / 1000 ? bestMoveNodes / (allNodes / 1000) : bestMoveNodes * 1000 / allNodes;
-  if (share > 1000) share = 1000;
-  return (int)(1500 - share);
-}
-
 void restartSearchClock(SearchWorker& w, int64_t allotted, int64_t maximum) {
   w.limits.infinite = false;
   w.limits.allottedTime = allotted;

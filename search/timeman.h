@@ -75,10 +75,6 @@ TournamentTime tournamentAllotment(int64_t remaining, int64_t increment, int64_t
 // scoreDrop how far the score fell since the last iteration.
 // In per mille of the soft limit.
 int tournamentTimeScale(int stableIterations, int scoreDrop);
-// How the share of an iteration's nodes that went to its best move scales
-// the target: 1500 per mille less that share in per mille, so from 500
-// (all of them) to 1500 (none). No nodes counted: 1000.
-int tournamentEffortScale(int64_t bestMoveNodes, int64_t allNodes);
 
 // Time since the search started, by the clock of the search's limits.
 int64_t searchElapsed(const SearchWorker& w);

@@ -685,7 +685,6 @@ int searchRoot(Search& s, int depth, int side, int first, int alpha, int beta) {
     }
     unmakeMove(s.pos, ply, m, side);
     root.nodes = s.nodes - nodesBefore;
-    root.iterationNodes += root.nodes;
     if (s.stopped) break;
     if (score > best) {
       best = score;
@@ -827,7 +826,7 @@ void collectRootMoves(Search& s, int side) {
     if (!legal) continue;
     bool named = s.limits.rootMoveCount == 0;
     for (int j = 0; j < s.limits.rootMoveCount && !named; j++) named = s.limits.rootMoves[j] == m.move;
-    if (named) s.rootMoves[s.rootMoveCount++] = TournamentRootMove{m.move, -TOURNAMENT_INFINITE, 0, 0};
+    if (named) s.rootMoves[s.rootMoveCount++] = TournamentRootMove{m.move, -TOURNAMENT_INFINITE, 0};
   }
 }
 
@@ -918,7 +917,6 @@ void searchTournamentTree(Search& s, const Position& game, int side) {
       s.hooks.lines(s, depth);
       sortMovesAfterLines(s);
     } else {
-      for (int i = 0; i < s.rootMoveCount; i++) s.rootMoves[i].iterationNodes = 0;
       score = searchAspirated(s, depth, side, previousScore);
       if (s.stopped) {
         // A root move that beat alpha at this depth before the stop is trusted.
@@ -941,16 +939,6 @@ void searchTournamentTree(Search& s, const Position& game, int side) {
     if (s.limits.timed) {
       int64_t elapsed = s.limits.clock() - s.limits.startTime;
       int64_t target = s.limits.soft * tournamentTimeScale(stableIterations, drop) / 1000;
-      // A best move that took most of the depth's effort, every aspiration
-      // pass counted, is settled; one that took little is not.
-      if (s.lineCount == 0 && s.rootMoveCount > 1) {
-        int64_t bestNodes = 0, allNodes = 0;
-        for (int i = 0; i < s.rootMoveCount; i++) {
-          allNodes += s.rootMoves[i].iterationNodes;
-          if (s.rootMoves[i].move == s.bestMove) bestNodes = s.rootMoves[i].iterationNodes;
-        }
-        target = target * tournamentEffortScale(bestNodes, allNodes) / 1000;
-      }
       if (target > s.limits.hard) target = s.limits.hard;
       // The next iteration would hardly end before the target.
       if (elapsed >= target * 6 / 10) break;

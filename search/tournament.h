@@ -66,8 +66,7 @@ struct TournamentPly {
 struct TournamentRootMove {
   Move move;
   int score;
-  int64_t nodes;           // spent below it in the last pass
-  int64_t iterationNodes;  // spent below it in all passes of this depth
+  int64_t nodes;  // spent below it in the last iteration
 };
 
 struct TournamentLine {

@@ -41,17 +41,4 @@ TEST(TournamentTime, AChangingBestMoveOrAFallingScoreTakesLonger) {
     EXPECT_EQ(tournamentTimeScale(c.stable, c.drop), c.scale) << c.stable << " stable, drop " << c.drop;
 }
 
-TEST(TournamentTime, ABestMoveThatTookFewNodesTakesLonger) {
-  struct Case {
-    int64_t best, all;
-    int scale;
-  } cases[] = {
-      {0, 1000, 1500},       {1000, 1000, 500},    {900, 1000, 600},      {250, 1000, 1250},
-      {0, 0, 1000},          {5, 0, 1000},         {2000, 1000, 500},     {1, 3, 1167},
-      {INT64_MAX / 2, INT64_MAX, 1000}, {INT64_MAX, INT64_MAX, 500},
-  };
-  for (const Case& c : cases)
-    EXPECT_EQ(tournamentEffortScale(c.best, c.all), c.scale) << c.best << " of " << c.all << " nodes";
-}
-
 }  // namespace
