@@ -688,8 +688,13 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
   bool listAwaited = tableMove && s.historyLogs[side].levels < HISTORY_LOG_LEVELS &&
                      moveIsGenerated(s.pos, ply, side, tableMove);
   Move counterAtStart = 0;
+  HistoryLevel level = {0, 0};
   if (listAwaited) {
+    // Alone in the list until it is searched, so that it is picked as ever.
     counterAtStart = counterOf(s, ply);
+    list.moves[0].move = tableMove;
+    list.moves[0].score = ORDER_TABLE_MOVE;
+    list.count = 1;
   } else {
     generateCaptures(s.pos, ply, side, list);
     if (!quietsPending) generateQuietMoves(s.pos, ply, side, list);
@@ -711,7 +716,7 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
   int movesThatMightBeSearched = 0;
   bool checksFound = false;
   CheckSquares checks;
-  for (int i = 0; i < list.count || quietsPending || listAwaited; i++) {
+  for (int i = 0; i < list.count || quietsPending; i++) {
     bool losing = best > -TOURNAMENT_MATE_FOUND && legal > 0;
     bool shallowPruning = losing && !here.inCheck;
     if (shallowPruning && !checksFound) {
@@ -727,10 +732,7 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
     }
     if (quietsCut && movesThatMightBeSearched == 0) break;
     ScoredMove m;
-    if (listAwaited) {
-      m.move = tableMove;
-      m.score = ORDER_TABLE_MOVE;
-    } else if (!quietsPending || !pickNextFrom(s.pos, side, list, i, ORDER_GOOD_CAPTURE, m)) {
+    if (!quietsPending || !pickNextFrom(s.pos, side, list, i, ORDER_GOOD_CAPTURE, m)) {
       if (quietsPending) {
         addQuietMoves(s, list, ply, side, tableMove);
         quietsPending = false;
@@ -774,7 +776,6 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
       }
     }
     // The history the waiting moves would be scored with is kept from here on.
-    HistoryLevel level = {0, 0};
     if (listAwaited) level = openHistoryLevel(s, side);
     // Shallow pruning of moves that can hardly matter, once something is
     // searched; never of a check, which may be a mate.

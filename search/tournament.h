@@ -127,8 +127,6 @@ struct TournamentSearch {
   // Ordering, kept between the searches of a game.
   int32_t history[2][4096];  // by side and the move's squares, its word's low bits
   Move counterMoves[16][64];
-  TournamentHistoryLog historyLogs[2];  // by side
-  uint64_t lastHistoryStamp;
 
   // Working state by ply (root at ply 1).
   TournamentPly stack[MAX_PLY + 1];
@@ -137,6 +135,10 @@ struct TournamentSearch {
   int pvLength[MAX_PLY + 1];
   uint64_t gameKeys[HISTORY_SIZE];
   uint8_t reductions[64][64];
+
+  // Last, away from the state every node reads.
+  TournamentHistoryLog historyLogs[2];  // by side
+  uint64_t lastHistoryStamp;
 };
 
 // Once, before the first search: tables, and the ordering emptied.
