@@ -94,107 +94,6 @@ inline uint64_t keyAfter(const Position& pos, Move m, int side) {
   return key;
 }
 
-// -------------------------------------------------------------- the table move
-
-inline int typeOn(const Position& pos, int square) {
-  int p = pos.squares[square];
-  return p < 0 ? -p : p;
-}
-
-// Castling as the quiet generator writes and allows it.
-inline bool castlingIsGenerated(const Position& pos, int side, Move m) {
-  const int8_t* sq = pos.squares;
-  if (side) {
-    if (m == makeMoveWord(60, 62, KING, 0, 1))
-      return !(pos.castleFlags & 1) && sq[60] == 6 && sq[63] == 4 && sq[61] == 0 && sq[62] == 0 &&
-             !leastValuableAttacker(pos, 60, 0) && !leastValuableAttacker(pos, 61, 0) &&
-             !leastValuableAttacker(pos, 62, 0);
-    if (m == makeMoveWord(60, 58, KING, 0, 1))
-      return !(pos.castleFlags & 2) && sq[57] == 0 && sq[58] == 0 && sq[59] == 0 && sq[60] == 6 && sq[56] == 4 &&
-             !leastValuableAttacker(pos, 60, 0) && !leastValuableAttacker(pos, 59, 0) &&
-             !leastValuableAttacker(pos, 58, 0);
-    return false;
-  }
-  if (m == makeMoveWord(4, 6, KING, 0, 1))
-    return !(pos.castleFlags & 4) && sq[4] == -6 && sq[7] == -4 && sq[5] == 0 && sq[6] == 0 &&
-           !leastValuableAttacker(pos, 4, 1) && !leastValuableAttacker(pos, 5, 1) && !leastValuableAttacker(pos, 6, 1);
-  if (m == makeMoveWord(4, 2, KING, 0, 1))
-    return !(pos.castleFlags & 8) && sq[4] == -6 && sq[0] == -4 && sq[1] == 0 && sq[2] == 0 && sq[3] == 0 &&
-           !leastValuableAttacker(pos, 4, 1) && !leastValuableAttacker(pos, 3, 1) && !leastValuableAttacker(pos, 2, 1);
-  return false;
-}
-
-// A pawn's move as the generators write it: pushes from the pawn bitboard,
-// captures to the squares the pawns attack among the men and the en-passant
-// square, from a square holding a pawn.
-inline bool pawnMoveIsGenerated(const Position& pos, int ply, int side, Move m) {
-  int from = moveFrom(m), to = moveTo(m), captured = moveCaptured(m), promotion = movePromotion(m);
-  int enPassant = moveEnPassant(m);
-  int forward = side ? -8 : 8;
-  int lastRow = side ? 0 : 7;
-  Bitboard pawns = side ? pos.whitePawns : pos.blackPawns;
-  bool promotes = promotion >= KNIGHT && promotion <= QUEEN;
-  if (to == from + forward || to == from + 2 * forward) {
-    if (captured || enPassant || !(pawns & squareBit[from]) || !(pos.emptySquares & squareBit[to])) return false;
-    if (to == from + forward) return rowOf(to) == lastRow ? promotes : promotion == 0;
-    int passed = from + forward;
-    Bitboard stepRank = side ? pos.whitePawnStepRank : pos.blackPawnStepRank;
-    return promotion == 0 && (pos.emptySquares & squareBit[passed]) && (stepRank & squareBit[passed]);
-  }
-  Bitboard reachable = side ? pos.blackOccupied : pos.whiteOccupied;
-  int epSquare = side ? pos.blackEpSquare[ply] : pos.whiteEpSquare[ply];
-  if (epSquare != -1) reachable |= squareBit[epSquare];
-  Bitboard targets = side ? (((pawns & ~FILE_A) >> 9) | ((pawns & ~FILE_H) >> 7))
-                          : (((pawns & ~FILE_A) << 7) | ((pawns & ~FILE_H) << 9));
-  if (!(targets & reachable & squareBit[to])) return false;
-  bool fromLeft = side ? from == to + 7 && fileOf(to) != 0 : from == to - 9 && fileOf(to) != 0;
-  bool fromRight = side ? from == to + 9 && fileOf(to) != 7 : from == to - 7 && fileOf(to) != 7;
-  if (!(fromLeft || fromRight) || pos.squares[from] != (side ? 1 : -1)) return false;
-  if (rowOf(to) == lastRow) return promotes && !enPassant && captured == typeOn(pos, to);
-  if (promotion) return false;
-  if (pos.squares[to] == 0) return enPassant && captured == PAWN;
-  return !enPassant && captured == typeOn(pos, to);
-}
-
-inline bool moveIsGenerated(const Position& pos, int ply, int side, Move m) {
-  if (m >> 26) return false;  // no field the generators set
-  int piece = movePiece(m);
-  if (piece == PAWN) return !moveCastle(m) && pawnMoveIsGenerated(pos, ply, side, m);
-  if (moveCastle(m)) return castlingIsGenerated(pos, side, m);
-  if (moveEnPassant(m) || movePromotion(m)) return false;
-  int from = moveFrom(m), to = moveTo(m), captured = moveCaptured(m);
-  Bitboard reach;
-  switch (piece) {
-    case KNIGHT:
-      if (!((side ? pos.whiteKnights : pos.blackKnights) & squareBit[from])) return false;
-      reach = knightAttacks[from];
-      break;
-    case BISHOP:
-      if (!((side ? pos.whiteBishops : pos.blackBishops) & squareBit[from])) return false;
-      reach = bishopAttacksOf(pos, from);
-      break;
-    case ROOK:
-      if (!((side ? pos.whiteRooks : pos.blackRooks) & squareBit[from])) return false;
-      reach = rookAttacksOf(pos, from);
-      break;
-    case QUEEN:
-      if (!((side ? pos.whiteQueens : pos.blackQueens) & squareBit[from])) return false;
-      reach = queenAttacksOf(pos, from);
-      break;
-    case KING:
-      if (!((side ? pos.whiteKing : pos.blackKing) & squareBit[from])) return false;
-      reach = kingAttacks[from];
-      break;
-    default:
-      return false;
-  }
-  if (!(reach & squareBit[to])) return false;
-  // A capture takes the type on its square, a quiet move goes to an empty one.
-  Bitboard enemies = side ? pos.blackOccupied : pos.whiteOccupied;
-  return ((enemies & squareBit[to]) && captured == typeOn(pos, to)) ||
-         (captured == 0 && (pos.emptySquares & squareBit[to]));
-}
-
 // -------------------------------------------------------------- limits
 
 void checkLimits(Search& s) {
@@ -274,11 +173,11 @@ inline int victimOf(Move m) { return pieceValue[moveCaptured(m)] + (movePromotio
 // good one from a bad one.
 inline bool exchangeDecides(Move m) { return victimOf(m) < pieceValue[movePiece(m)]; }
 
-// Scores the moves of the list from first on, with the counter move read
-// when the node's moves would have been scored.
-void scoreMovesWithCounter(Search& s, MoveList& list, int ply, int side, Move tableMove, Move counter, int first) {
+// Scores the moves of the list from first on.
+void scoreMoves(Search& s, MoveList& list, int ply, int side, Move tableMove, int first = 0) {
   // Read once: the scores written below cannot change them, which the
   // compiler cannot tell.
+  const Move counter = counterOf(s, ply);
   const Move killer = s.stack[ply].killers[0], secondKiller = s.stack[ply].killers[1];
   const int32_t* history = s.history[side];
   ScoredMove* moves = list.moves;
@@ -308,10 +207,6 @@ void scoreMovesWithCounter(Search& s, MoveList& list, int ply, int side, Move ta
     }
     moves[i].score = score;
   }
-}
-
-inline void scoreMoves(Search& s, MoveList& list, int ply, int side, Move tableMove, int first = 0) {
-  scoreMovesWithCounter(s, list, ply, side, tableMove, counterOf(s, ply), first);
 }
 
 // A good capture whose exchange decides: the pick found it sound, it need
@@ -358,77 +253,12 @@ inline ScoredMove pickNext(const Position& pos, int side, MoveList& list, int in
   return picked;
 }
 
-// ------------------------------------------------- history kept for a waiting node
-
-// Before side's history of a pair changes: the value is kept once for the
-// innermost waiting node of side.
-inline void keepHistoryValue(Search& s, int side, Move m) {
-  TournamentHistoryLog& log = s.historyLogs[side];
-  int squares = squaresOf(m);
-  if (!log.open || log.stamp[squares] == log.open) return;
-  TournamentHistoryLog::Entry& entry = log.entries[log.count++];
-  entry.earlierStamp = log.stamp[squares];
-  entry.value = s.history[side][squares];
-  entry.squares = (uint16_t)squares;
-  log.stamp[squares] = log.open;
-}
-
-struct HistoryLevel {
-  uint64_t outer;
-  int mark;
-};
-
-inline HistoryLevel openHistoryLevel(Search& s, int side) {
-  TournamentHistoryLog& log = s.historyLogs[side];
-  HistoryLevel level = {log.open, log.count};
-  log.open = ++s.lastHistoryStamp;
-  log.levels++;
-  return level;
-}
-
-// The level's values pass to the level round it, unless that one has the
-// pair already; with none round it they are dropped.
-inline void closeHistoryLevel(Search& s, int side, HistoryLevel level) {
-  TournamentHistoryLog& log = s.historyLogs[side];
-  log.levels--;
-  log.open = level.outer;
-  if (!level.outer) {
-    log.count = level.mark;
-    return;
-  }
-  int kept = level.mark;
-  for (int i = level.mark; i < log.count; i++) {
-    TournamentHistoryLog::Entry entry = log.entries[i];
-    log.stamp[entry.squares] = level.outer;
-    if (entry.earlierStamp != level.outer) log.entries[kept++] = entry;
-  }
-  log.count = kept;
-}
-
-// Swaps the level's kept values with the history's: once to read the
-// history as it was when the level opened, again to restore it. The inner
-// levels are closed, so each pair is there once.
-inline void exchangeKeptHistory(Search& s, int side, int mark) {
-  TournamentHistoryLog& log = s.historyLogs[side];
-  int32_t* history = s.history[side];
-  for (int i = mark; i < log.count; i++) {
-    TournamentHistoryLog::Entry& entry = log.entries[i];
-    int32_t value = history[entry.squares];
-    history[entry.squares] = entry.value;
-    entry.value = value;
-  }
-}
-
 void rewardQuiet(Search& s, int ply, int side, Move best, int depth, const Move* tried, int triedCount) {
   int bonus = depth * depth + 2 * depth;
   if (bonus > 1600) bonus = 1600;
-  keepHistoryValue(s, side, best);
   nudgeHistory(historyOf(s, side, best), bonus);
   for (int i = 0; i < triedCount; i++)
-    if (tried[i] != best) {
-      keepHistoryValue(s, side, tried[i]);
-      nudgeHistory(historyOf(s, side, tried[i]), -bonus);
-    }
+    if (tried[i] != best) nudgeHistory(historyOf(s, side, tried[i]), -bonus);
   TournamentPly& here = s.stack[ply];
   if (here.killers[0] != best) {
     here.killers[1] = here.killers[0];
@@ -474,27 +304,6 @@ inline void addQuietMoves(Search& s, MoveList& list, int ply, int side, Move tab
   int first = list.count;
   generateQuietMoves(s.pos, ply, side, list);
   scoreMoves(s, list, ply, side, tableMove, first);
-}
-
-// The list of a node whose table move was searched first, as it would have
-// been after that move's pick: generated, scored with the history and the
-// counter move of the node's start, the table move swapped to the front.
-// kept: the mark of the node's history level, or -1 when none was opened.
-void generateAfterTableMove(Search& s, MoveList& list, int ply, int side, Move tableMove, bool withQuiets,
-                            Move counter, int kept) {
-  list.count = 0;
-  generateCaptures(s.pos, ply, side, list);
-  if (withQuiets) generateQuietMoves(s.pos, ply, side, list);
-  if (kept >= 0) exchangeKeptHistory(s, side, kept);
-  scoreMovesWithCounter(s, list, ply, side, tableMove, counter, 0);
-  if (kept >= 0) exchangeKeptHistory(s, side, kept);
-  // The move was found generable before it was searched, so it is there.
-  int at = 0;
-  while (at < list.count && list.moves[at].move != tableMove) at++;
-  if (at == list.count) return;
-  ScoredMove first = list.moves[at];
-  list.moves[at] = list.moves[0];
-  list.moves[0] = first;
 }
 
 // -------------------------------------------------------------- lines
@@ -675,6 +484,7 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
 
   MoveList& list = s.lists[ply];
   list.count = 0;
+  generateCaptures(s.pos, ply, side, list);
   // At depth 1 the captures' children are quiescence searches, which leave
   // the ordering alone: the quiet moves can wait until no good capture is
   // left (or a check is to be searched, whose child may reorder), and are
@@ -682,24 +492,8 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
   // good capture that cuts spares them. A quiet table move comes first, and
   // so may a push to a queen, which is generated with the quiet moves.
   bool quietsPending = depth == 1 && !here.inCheck && !mayPromote(s.pos, side) && !(tableMove && !isTactical(tableMove));
-  // A table move that the generators would give is searched before the
-  // others exist: it cuts often enough that most such lists are never
-  // needed. When it does not cut, the list is made as it would have been.
-  bool listAwaited = tableMove && s.historyLogs[side].levels < HISTORY_LOG_LEVELS &&
-                     moveIsGenerated(s.pos, ply, side, tableMove);
-  Move counterAtStart = 0;
-  HistoryLevel level = {0, 0};
-  if (listAwaited) {
-    // Alone in the list until it is searched, so that it is picked as ever.
-    counterAtStart = counterOf(s, ply);
-    list.moves[0].move = tableMove;
-    list.moves[0].score = ORDER_TABLE_MOVE;
-    list.count = 1;
-  } else {
-    generateCaptures(s.pos, ply, side, list);
-    if (!quietsPending) generateQuietMoves(s.pos, ply, side, list);
-    scoreMoves(s, list, ply, side, tableMove);
-  }
+  if (!quietsPending) generateQuietMoves(s.pos, ply, side, list);
+  scoreMoves(s, list, ply, side, tableMove);
 
   int startAlpha = alpha;
   int best = -TOURNAMENT_INFINITE;
@@ -756,27 +550,16 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
     makeMove(s.pos, ply, m, side);
     if (inCheck(s.pos, side)) {
       unmakeMove(s.pos, ply, m, side);
-      if (listAwaited) {
-        generateAfterTableMove(s, list, ply, side, tableMove, !quietsPending, counterAtStart, -1);
-        listAwaited = false;
-      }
       continue;
     }
     bool givesCheck = inCheck(s.pos, 1 - side) != 0;
     if (quietsPending && givesCheck) {
-      if (listAwaited) {
-        // The quiet moves come with the rest, scored as they would be now.
-        quietsPending = false;
-      } else {
-        // Scored before a child that may reorder; placed after the captures, as ever.
-        unmakeMove(s.pos, ply, m, side);
-        addQuietMoves(s, list, ply, side, tableMove);
-        quietsPending = false;
-        makeMove(s.pos, ply, m, side);
-      }
+      // Scored before a child that may reorder; placed after the captures, as ever.
+      unmakeMove(s.pos, ply, m, side);
+      addQuietMoves(s, list, ply, side, tableMove);
+      quietsPending = false;
+      makeMove(s.pos, ply, m, side);
     }
-    // The history the waiting moves would be scored with is kept from here on.
-    if (listAwaited) level = openHistoryLevel(s, side);
     // Shallow pruning of moves that can hardly matter, once something is
     // searched; never of a check, which may be a mate.
     if (losing && !here.inCheck && !givesCheck) {
@@ -819,12 +602,6 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
         score = -search(s, newDepth, ply + 1, 1 - side, -beta, -alpha, false);
     }
     unmakeMove(s.pos, ply, m, side);
-    if (listAwaited) {
-      if (!s.stopped && score < beta)
-        generateAfterTableMove(s, list, ply, side, tableMove, !quietsPending, counterAtStart, level.mark);
-      closeHistoryLevel(s, side, level);
-      listAwaited = false;
-    }
     if (s.stopped) return 0;
     if (!tactical && quietCount < MOVE_LIST_SIZE) quietsTried[quietCount++] = m.move;
 
@@ -1062,10 +839,6 @@ bool mateIsSettled(const Search& s, int score, int depth) {
 
 }  // namespace
 
-bool tournamentMoveIsGenerated(const Position& pos, int ply, int side, Move m) {
-  return moveIsGenerated(pos, ply, side, m);
-}
-
 int tournamentMateMoves(int score) {
   if (score >= TOURNAMENT_MATE_FOUND) return (TOURNAMENT_MATE - score + 1) / 2;
   if (score <= -TOURNAMENT_MATE_FOUND) return -(TOURNAMENT_MATE + score) / 2;
@@ -1103,11 +876,6 @@ void searchTournamentTree(Search& s, const Position& game, int side) {
     s.stack[i] = TournamentPly{0, 0, {0, 0}, NO_EVAL, 0, false};
   }
   s.stack[1].pliesFromNull = s.pos.halfmoveClock;
-  for (int side = 0; side < 2; side++) {
-    s.historyLogs[side].open = 0;
-    s.historyLogs[side].levels = 0;
-    s.historyLogs[side].count = 0;
-  }
   // The game's positions since the last irreversible move, for repetitions.
   int oldest = s.pos.gamePly - s.pos.halfmoveClock;
   if (oldest < 0) oldest = 0;

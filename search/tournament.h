@@ -75,26 +75,6 @@ struct TournamentLine {
   Move moves[MAX_PLY];
 };
 
-// While a node's table move is searched before its other moves exist, the
-// history values its quiet moves would have been scored with, kept as the
-// search below overwrites them: for each square pair the value it had when
-// the node's level opened. One level for each such node of the side that is
-// waiting, innermost last; a pair is kept at most once a level.
-const int HISTORY_LOG_LEVELS = 8;
-
-struct TournamentHistoryLog {
-  struct Entry {
-    uint64_t earlierStamp;  // the pair's stamp before this entry
-    int32_t value;
-    uint16_t squares;
-  };
-  uint64_t stamp[4096];  // the level that last kept each pair's value
-  uint64_t open;         // the innermost level's stamp, 0 when none is open
-  int levels;
-  int count;
-  Entry entries[HISTORY_LOG_LEVELS * 4096];
-};
-
 struct TournamentSearch {
   Position pos;  // its own copy of the game's position
   PawnCache pawnCache;
@@ -135,10 +115,6 @@ struct TournamentSearch {
   int pvLength[MAX_PLY + 1];
   uint64_t gameKeys[HISTORY_SIZE];
   uint8_t reductions[64][64];
-
-  // Last, away from the state every node reads.
-  TournamentHistoryLog historyLogs[2];  // by side
-  uint64_t lastHistoryStamp;
 };
 
 // Once, before the first search: tables, and the ordering emptied.
@@ -152,10 +128,6 @@ void runTournamentSearch(TournamentSearch& search, const Position& game, int sid
 // The same without stepping the table's age: a helper of a search whose table
 // was aged for it.
 void searchTournamentTree(TournamentSearch& search, const Position& game, int side);
-
-// The generator would give m for side at ply: its word exactly, as the
-// captures or the quiet moves of this position hold it.
-bool tournamentMoveIsGenerated(const Position& pos, int ply, int side, Move m);
 
 // "mate N" for a mate score (negative when mated), 0 for other scores.
 int tournamentMateMoves(int score);
