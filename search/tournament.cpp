@@ -257,7 +257,7 @@ void rewardQuiet(Search& s, int ply, int side, Move best, int depth, const Move*
   // Scaled so the history reaches, within a search, the values at which the
   // reductions and the shallow pruning read it; gravity still holds it within
   // HISTORY_LIMIT, far below the killers' and counter's scores.
-  int bonus = 300 * depth - 250;
+  int bonus = 16 * (depth * depth + 2 * depth);
   if (bonus > 1600) bonus = 1600;
   nudgeHistory(historyOf(s, side, best), bonus);
   for (int i = 0; i < triedCount; i++)
