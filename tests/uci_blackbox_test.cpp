@@ -988,12 +988,12 @@ TEST(UciThreads, OneThreadSearchesAsBefore) {
       "info depth 6 seldepth 12 score cp -39 upperbound nodes 2405 hashfull 16 pv f8d6 f1c4 g8f6 b1c3 e8g8",
       "info depth 6 seldepth 12 score cp -53 nodes 3714 hashfull 26 pv b8c6 d2d4 g8f6 b1c3 e5d4 f3d4",
       "info depth 7 seldepth 12 score cp -35 lowerbound nodes 4201 hashfull 30 pv b8c6",
-      "info depth 7 seldepth 12 score cp -18 nodes 5105 hashfull 38 pv b8c6 d2d4 e5d4 f3d4 c6d4 d1d4 g8f6",
-      "info depth 8 seldepth 16 score cp -3 nodes 8314 hashfull 53 pv b8c6 d2d4 e5d4 f3d4 g8f6 b1c3 f8c5 d4c6",
-      "info depth 9 seldepth 17 score cp -21 upperbound nodes 12331 hashfull 83 pv b8c6 d2d4 e5d4 f3d4 g8f6 b1c3 f8c5 "
+      "info depth 7 seldepth 12 score cp -18 nodes 5337 hashfull 38 pv b8c6 d2d4 e5d4 f3d4 c6d4 d1d4 g8f6",
+      "info depth 8 seldepth 16 score cp -3 nodes 8389 hashfull 53 pv b8c6 d2d4 e5d4 f3d4 g8f6 b1c3 f8c5 d4c6",
+      "info depth 9 seldepth 17 score cp -21 upperbound nodes 12066 hashfull 85 pv b8c6 d2d4 e5d4 f3d4 g8f6 b1c3 f8c5 "
       "d4c6",
-      "info depth 9 seldepth 20 score cp -15 nodes 19778 hashfull 140 pv g8f6 f3e5 b8c6 d2d4 c6e5 d4e5 f6e4 f1c4 f8c5",
-      "info depth 9 seldepth 20 score cp -15 nodes 19778 hashfull 140 pv g8f6 f3e5 b8c6 d2d4 c6e5 d4e5 f6e4 f1c4 f8c5",
+      "info depth 9 seldepth 20 score cp -15 nodes 19547 hashfull 140 pv g8f6 f3e5 b8c6 d2d4 f6e4 b1d2 c6e5 d4e5 d7d5",
+      "info depth 9 seldepth 20 score cp -15 nodes 19547 hashfull 140 pv g8f6 f3e5 b8c6 d2d4 f6e4 b1d2 c6e5 d4e5 d7d5",
       "bestmove g8f6 ponder f3e5",
   };
   const std::string search = "position startpos moves e2e4 e7e5 g1f3\ngo depth 9";
