@@ -485,9 +485,6 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
     }
   }
 
-  // Internal iterative reduction: a node without a table move is likely not worth a full depth.
-  if (!tableMove && depth >= 4 && (pvNode || cutNode)) depth--;
-
   MoveList& list = s.lists[ply];
   list.count = 0;
   generateCaptures(s.pos, ply, side, list);
