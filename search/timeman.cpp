@@ -126,9 +126,10 @@ TournamentTime tournamentAllotment(int64_t remaining, int64_t increment, int64_t
   int64_t usable = held(remaining) - held(overhead);
   if (usable < 1) usable = 1;
   int64_t inc = held(increment);
-  // Sudden death: as if this many moves were still to come. Few: the time
-  // goes to the middle game rather than being left on the clock at the end.
-  int64_t moves = movesToGo > 0 ? held(movesToGo) : 15;
+  // Sudden death: as if this many moves were still to come. With an
+  // increment few, so the time goes to the middle game rather than being left
+  // on the clock at the end; without one more, so a long game keeps a reserve.
+  int64_t moves = movesToGo > 0 ? held(movesToGo) : inc > 0 ? 15 : 25;
   if (moves > 50) moves = 50;
   TournamentTime t;
   t.soft = usable / (moves + 1) + inc * 3 / 4;

@@ -15,6 +15,7 @@ struct LimitCase {
 const LimitCase limitCases[] = {
     {"forty moves in a minute: a forty-first, five times that at most", 60000, 0, 40, 50, 1462, 7310},
     {"sudden death with an increment: a sixteenth and most of the increment", 10000, 100, 0, 50, 696, 3480},
+    {"sudden death without one: a twenty-sixth, which keeps more for a long game", 10000, 0, 0, 50, 382, 1910},
     {"the hard limit stays within two fifths of what is left", 2050, 1000, 0, 50, 500, 800},
     {"the last move before the control: half, three quarters at most", 3050, 0, 1, 50, 1500, 2250},
     {"more than fifty moves to go count as fifty", 51050, 0, 200, 50, 1000, 5000},
