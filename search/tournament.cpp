@@ -581,15 +581,7 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
     legal++;
     here.move = m.move;
     s.stack[ply + 1].pliesFromNull = here.pliesFromNull + 1;
-    // A check that does not give material away is searched one ply deeper,
-    // within twice the iteration's depth.
-    int extension = 0;
-    if (givesCheck && ply < 2 * s.iterationDepth) {
-      unmakeMove(s.pos, ply, m, side);
-      extension = exchangeOf(s.pos, m.move, side) >= 0;
-      makeMove(s.pos, ply, m, side);
-    }
-    int newDepth = depth - 1 + extension;
+    int newDepth = depth - 1;
     int score;
     if (legal == 1) {
       score = -search(s, newDepth, ply + 1, 1 - side, -beta, -alpha, false);
@@ -677,13 +669,7 @@ int searchRoot(Search& s, int depth, int side, int first, int alpha, int beta) {
     here.move = m.move;
     s.stack[ply + 1].pliesFromNull = here.pliesFromNull + 1;
     bool givesCheck = inCheck(s.pos, 1 - side) != 0;
-    int extension = 0;
-    if (givesCheck) {
-      unmakeMove(s.pos, ply, m, side);
-      extension = exchangeOf(s.pos, m.move, side) >= 0;
-      makeMove(s.pos, ply, m, side);
-    }
-    int newDepth = depth - 1 + extension;
+    int newDepth = depth - 1;
     int score;
     int tried = i - first;
     if (tried == 0) {
