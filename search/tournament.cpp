@@ -540,7 +540,7 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
     bool tactical = isTactical(m.move);
     if (!tactical && shallowPruning && !mayGiveCheck(checks, m.move)) {
       // Pruned below unless it is illegal, and passed over then too: not made at all.
-      if (quietsCut || (depth <= 6 && eval + 100 + 90 * depth + m.score / 64 <= alpha && m.score < ORDER_COUNTER) ||
+      if (quietsCut || (depth <= 6 && eval + 100 + 90 * depth <= alpha && m.score < ORDER_COUNTER) ||
           (depth <= 4 && m.score < -1500 * depth))
         continue;
     }
@@ -569,7 +569,7 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
       bool prune;
       if (!tactical)
         prune = (depth <= 8 && quietCount >= lateMoveLimit) ||
-                (depth <= 6 && eval + 100 + 90 * depth + m.score / 64 <= alpha && m.score < ORDER_COUNTER) ||
+                (depth <= 6 && eval + 100 + 90 * depth <= alpha && m.score < ORDER_COUNTER) ||
                 (depth <= 4 && m.score < -1500 * depth);
       else
         prune = depth <= 6 && m.score < ORDER_GOOD_CAPTURE && exchange < -100 * depth;
