@@ -504,7 +504,7 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
   int legal = 0;
   Move quietsTried[MOVE_LIST_SIZE];
   int quietCount = 0;
-  int lateMoveLimit = (2 + depth * depth) / (improving ? 1 : 2);
+  int lateMoveLimit = (3 + depth * depth) / (improving ? 1 : 2);
 
   // Late-move pruning, once it holds, holds for the rest of the node: from
   // then on only checks among the quiet moves can be searched, and the loop
