@@ -453,10 +453,7 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
     if (hit.found && ((hit.bound == TableLower && hit.score > eval) || (hit.bound == TableUpper && hit.score < eval) ||
                       hit.bound == TableExact))
       eval = hit.score;
-    // Against the side's last static score: two plies back, or four when it was in check then.
-    int earlier = ply > 2 ? s.stack[ply - 2].staticEval : NO_EVAL;
-    if (earlier == NO_EVAL && ply > 4) earlier = s.stack[ply - 4].staticEval;
-    improving = earlier != NO_EVAL && here.staticEval > earlier;
+    improving = ply > 2 && s.stack[ply - 2].staticEval != NO_EVAL && here.staticEval > s.stack[ply - 2].staticEval;
   } else {
     here.staticEval = NO_EVAL;
   }
