@@ -591,7 +591,7 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
         reduction = s.reductions[depth < 64 ? depth : 63][legal < 64 ? legal : 63];
         if (pvNode) reduction--;
         if (!improving) reduction++;
-        if (cutNode) reduction += 2;
+        if (cutNode) reduction++;
         if (m.score >= ORDER_COUNTER) reduction -= 2;
         else reduction -= m.score / 4096;
         if (here.inCheck) reduction--;
