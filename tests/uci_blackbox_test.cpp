@@ -981,18 +981,20 @@ TEST(UciThreads, OneThreadSearchesAsBefore) {
   const std::vector<std::string> pinned = {
       "info depth 1 seldepth 3 score cp 15 nodes 43 hashfull 0 pv d7d5 f3e5",
       "info depth 2 seldepth 5 score cp 295 nodes 97 hashfull 0 pv b8c6 f3h4",
-      "info depth 3 seldepth 4 score cp 70 nodes 167 hashfull 1 pv b8c6 f3g1 g8f6",
-      "info depth 4 seldepth 9 score cp -22 nodes 528 hashfull 9 pv b8c6 b1c3 g8f6 f1b5",
-      "info depth 5 seldepth 11 score cp -13 nodes 1317 hashfull 17 pv f8d6 f1c4 b8c6 e1g1 g8e7",
-      "info depth 6 seldepth 11 score cp -32 upperbound nodes 1750 hashfull 20 pv f8d6 f1c4 b8c6 e1g1 g8e7",
-      "info depth 6 seldepth 12 score cp -50 upperbound nodes 2902 hashfull 34 pv f8d6 f1c4 b8c6 e1g1 g8e7",
-      "info depth 6 seldepth 12 score cp -53 nodes 3936 hashfull 43 pv b8c6 d2d4 e5d4 f3d4 c6d4 d1d4",
-      "info depth 7 seldepth 19 score cp -32 lowerbound nodes 6768 hashfull 58 pv g8f6",
-      "info depth 7 seldepth 20 score cp -36 nodes 9292 hashfull 72 pv g8f6 b1c3 b8c6 d2d4 e5d4 f3d4 f8b4",
-      "info depth 8 seldepth 18 score cp -19 nodes 13112 hashfull 99 pv g8f6 d2d4 e5d4 d1d4 b8c6 d4e3 f6g4 e3d3",
-      "info depth 9 seldepth 21 score cp -6 nodes 22777 hashfull 168 pv g8f6 d2d4 e5d4 d1d4 b8c6 d4e3 d7d6 b1c3 c8g4",
-      "info depth 9 seldepth 21 score cp -6 nodes 22777 hashfull 168 pv g8f6 d2d4 e5d4 d1d4 b8c6 d4e3 d7d6 b1c3 c8g4",
-      "bestmove g8f6 ponder d2d4",
+      "info depth 3 seldepth 4 score cp 70 nodes 187 hashfull 2 pv b8c6 f3g1 g8f6",
+      "info depth 4 seldepth 5 score cp 5 nodes 352 hashfull 2 pv b8c6 b1c3 g8f6 f3g5",
+      "info depth 5 seldepth 9 score cp -2 nodes 782 hashfull 5 pv f8d6 f1c4 g8f6 b1c3 e8g8",
+      "info depth 6 seldepth 12 score cp -21 upperbound nodes 1218 hashfull 7 pv f8d6 f1c4 g8f6 b1c3 e8g8",
+      "info depth 6 seldepth 12 score cp -39 upperbound nodes 2405 hashfull 16 pv f8d6 f1c4 g8f6 b1c3 e8g8",
+      "info depth 6 seldepth 12 score cp -53 nodes 3714 hashfull 26 pv b8c6 d2d4 g8f6 b1c3 e5d4 f3d4",
+      "info depth 7 seldepth 12 score cp -35 lowerbound nodes 4201 hashfull 30 pv b8c6",
+      "info depth 7 seldepth 12 score cp -18 nodes 5337 hashfull 38 pv b8c6 d2d4 e5d4 f3d4 c6d4 d1d4 g8f6",
+      "info depth 8 seldepth 16 score cp -3 nodes 8389 hashfull 53 pv b8c6 d2d4 e5d4 f3d4 g8f6 b1c3 f8c5 d4c6",
+      "info depth 9 seldepth 17 score cp -21 upperbound nodes 12066 hashfull 85 pv b8c6 d2d4 e5d4 f3d4 g8f6 b1c3 f8c5 "
+      "d4c6",
+      "info depth 9 seldepth 20 score cp -15 nodes 19547 hashfull 140 pv g8f6 f3e5 b8c6 d2d4 f6e4 b1d2 c6e5 d4e5 d7d5",
+      "info depth 9 seldepth 20 score cp -15 nodes 19547 hashfull 140 pv g8f6 f3e5 b8c6 d2d4 f6e4 b1d2 c6e5 d4e5 d7d5",
+      "bestmove g8f6 ponder f3e5",
   };
   const std::string search = "position startpos moves e2e4 e7e5 g1f3\ngo depth 9";
   const std::string before[] = {
