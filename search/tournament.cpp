@@ -461,7 +461,7 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
 
   if (!pvNode && !here.inCheck) {
     // Reverse futility: far enough above beta that a quiet reply will not bring it back.
-    if (depth <= 8 && eval - (90 - 30 * improving) * depth >= beta && eval < TOURNAMENT_MATE_FOUND) return (eval + beta) / 2;
+    if (depth <= 8 && eval - (90 - 30 * improving) * depth >= beta && eval < TOURNAMENT_MATE_FOUND) return eval;
 
     // Razoring: far below alpha, only captures could save it.
     if (depth <= 3 && eval + 250 * depth < alpha) {
