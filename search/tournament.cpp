@@ -382,7 +382,7 @@ int quiescence(Search& s, int ply, int side, int alpha, int beta) {
       // cannot reach alpha. The table's move comes first: after it, below
       // the good captures, nothing more is searched.
       if (m.score < ORDER_GOOD_CAPTURE) break;
-      if (!movePromotion(m.move) && standPat + pieceValue[moveCaptured(m.move)] + 100 <= alpha) continue;
+      if (!movePromotion(m.move) && standPat + pieceValue[moveCaptured(m.move)] + 200 <= alpha) continue;
       if (!exchangeWasFound(m) && exchangeOf(s.pos, m.move, side) < 0) continue;
     }
     if (moveCaptured(m.move) == KING) return TOURNAMENT_MATE;  // the last move left a king en prise
