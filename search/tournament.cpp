@@ -319,6 +319,15 @@ inline void adoptLine(Search& s, int ply, Move m) {
 
 // -------------------------------------------------------------- the searches
 
+// Futility: a quiet move whose reduced depth leaves too little to reach
+// alpha from the static score. The reduction is the one the move would get
+// as the next one searched.
+inline bool futile(const Search& s, int depth, int legal, int eval, int alpha) {
+  int reduced = depth - 1 - s.reductions[depth < 64 ? depth : 63][legal + 1 < 64 ? legal + 1 : 63];
+  if (reduced < 0) reduced = 0;
+  return reduced <= 6 && eval + 100 + 90 * reduced <= alpha;
+}
+
 int quiescence(Search& s, int ply, int side, int alpha, int beta) {
   s.pvLength[ply] = ply;
   if (mustStop(s)) return 0;
@@ -540,7 +549,7 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
     bool tactical = isTactical(m.move);
     if (!tactical && shallowPruning && !mayGiveCheck(checks, m.move)) {
       // Pruned below unless it is illegal, and passed over then too: not made at all.
-      if (quietsCut || (depth <= 6 && eval + 100 + 90 * depth <= alpha && m.score < ORDER_COUNTER) ||
+      if (quietsCut || (futile(s, depth, legal, eval, alpha) && m.score < ORDER_COUNTER) ||
           (depth <= 4 && m.score < -1500 * depth))
         continue;
     }
@@ -569,7 +578,7 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
       bool prune;
       if (!tactical)
         prune = (depth <= 8 && quietCount >= lateMoveLimit) ||
-                (depth <= 6 && eval + 100 + 90 * depth <= alpha && m.score < ORDER_COUNTER) ||
+                (futile(s, depth, legal, eval, alpha) && m.score < ORDER_COUNTER) ||
                 (depth <= 4 && m.score < -1500 * depth);
       else
         prune = depth <= 6 && m.score < ORDER_GOOD_CAPTURE && exchange < -100 * depth;
