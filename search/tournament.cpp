@@ -319,11 +319,16 @@ inline void adoptLine(Search& s, int ply, Move m) {
 
 // -------------------------------------------------------------- the searches
 
+// The late-move reduction of the moveNumber-th move searched at depth.
+inline int baseReduction(const Search& s, int depth, int moveNumber) {
+  return s.reductions[depth < 64 ? depth : 63][moveNumber < 64 ? moveNumber : 63];
+}
+
 // Futility: a quiet move whose reduced depth leaves too little to reach
 // alpha from the static score. The reduction is the one the move would get
 // as the next one searched.
 inline bool futile(const Search& s, int depth, int legal, int eval, int alpha) {
-  int reduced = depth - 1 - s.reductions[depth < 64 ? depth : 63][legal + 1 < 64 ? legal + 1 : 63];
+  int reduced = depth - 1 - baseReduction(s, depth, legal + 1);
   if (reduced < 0) reduced = 0;
   return reduced <= 6 && eval + 100 + 90 * reduced <= alpha;
 }
@@ -597,7 +602,7 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
     } else {
       int reduction = 0;
       if (depth >= 3 && legal > 1 + pvNode && !tactical && !givesCheck) {
-        reduction = s.reductions[depth < 64 ? depth : 63][legal < 64 ? legal : 63];
+        reduction = baseReduction(s, depth, legal);
         if (pvNode) reduction--;
         if (!improving) reduction++;
         if (cutNode) reduction++;
@@ -686,7 +691,7 @@ int searchRoot(Search& s, int depth, int side, int first, int alpha, int beta) {
     } else {
       int reduction = 0;
       if (depth >= 3 && tried >= 3 && !isTactical(m.move) && !givesCheck) {
-        reduction = s.reductions[depth < 64 ? depth : 63][tried < 64 ? tried : 63] - 1;
+        reduction = baseReduction(s, depth, tried) - 1;
         if (reduction < 0) reduction = 0;
         if (reduction > newDepth - 1) reduction = newDepth - 1;
       }
