@@ -333,6 +333,13 @@ inline bool futile(const Search& s, int depth, int legal, int eval, int alpha) {
   return reduced <= 6 && eval + 100 + 90 * reduced <= alpha;
 }
 
+// A quiet move that can hardly matter, once something is searched: past the
+// late-move limit, futile and neither killer nor counter, or with a poor history.
+inline bool quietHopeless(const Search& s, int depth, int legal, int eval, int alpha, int orderScore, bool lateMovesCut) {
+  return lateMovesCut || (orderScore < ORDER_COUNTER && futile(s, depth, legal, eval, alpha)) ||
+         (depth <= 4 && orderScore < -1500 * depth);
+}
+
 int quiescence(Search& s, int ply, int side, int alpha, int beta) {
   s.pvLength[ply] = ply;
   if (mustStop(s)) return 0;
@@ -552,11 +559,13 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
       m = pickNext(s.pos, side, list, i);
     }
     bool tactical = isTactical(m.move);
+    // A quiet move that cannot give check is judged before it is made: if
+    // hopeless it is passed over, legal or not, and otherwise it is not
+    // judged again once made.
+    bool quietJudged = false;
     if (!tactical && shallowPruning && !mayGiveCheck(checks, m.move)) {
-      // Pruned below unless it is illegal, and passed over then too: not made at all.
-      if (quietsCut || (futile(s, depth, legal, eval, alpha) && m.score < ORDER_COUNTER) ||
-          (depth <= 4 && m.score < -1500 * depth))
-        continue;
+      if (quietHopeless(s, depth, legal, eval, alpha, m.score, quietsCut)) continue;
+      quietJudged = true;
     }
     if (quietsCut) movesThatMightBeSearched--;
 
@@ -579,12 +588,10 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
     }
     // Shallow pruning of moves that can hardly matter, once something is
     // searched; never of a check, which may be a mate.
-    if (losing && !here.inCheck && !givesCheck) {
+    if (shallowPruning && !givesCheck) {
       bool prune;
       if (!tactical)
-        prune = (depth <= 8 && quietCount >= lateMoveLimit) ||
-                (futile(s, depth, legal, eval, alpha) && m.score < ORDER_COUNTER) ||
-                (depth <= 4 && m.score < -1500 * depth);
+        prune = !quietJudged && quietHopeless(s, depth, legal, eval, alpha, m.score, quietsCut);
       else
         prune = depth <= 6 && m.score < ORDER_GOOD_CAPTURE && exchange < -100 * depth;
       if (prune) {
