@@ -36,6 +36,32 @@ inline int evaluateFor(Search& s, int side) {
   return side ? e : -e;
 }
 
+// The same slot on every build: the searches must not depend on the word size.
+inline uint32_t correctionSlot(const Position& pos) {
+  uint64_t h = pos.whitePawns * 0x9E3779B97F4A7C15ULL ^ pos.blackPawns * 0xC2B2AE3D27D4EB4FULL;
+  return (uint32_t)(h >> (64 - TOURNAMENT_CORRECTION_BITS));
+}
+
+const int CORRECTION_GRAIN = 256;
+const int CORRECTION_LIMIT = 100 * CORRECTION_GRAIN;
+
+inline int correctionOf(const Search& s, int side) {
+  return s.correction[side][correctionSlot(s.pos)] / CORRECTION_GRAIN;
+}
+
+// A search's result moves the structure's correction towards what it found,
+// the more the deeper it was.
+inline void learnCorrection(Search& s, int side, int depth, int found, int rawEval) {
+  int diff = found - rawEval;
+  if (diff > 400) diff = 400;
+  if (diff < -400) diff = -400;
+  int weight = depth < 15 ? depth + 1 : 16;
+  int32_t& c = s.correction[side][correctionSlot(s.pos)];
+  c = (c * (256 - weight) + diff * CORRECTION_GRAIN * weight) / 256;
+  if (c > CORRECTION_LIMIT) c = CORRECTION_LIMIT;
+  if (c < -CORRECTION_LIMIT) c = -CORRECTION_LIMIT;
+}
+
 inline bool isCapture(Move m) { return moveCaptured(m) != 0; }
 inline bool isQueenPromotion(Move m) { return movePromotion(m) == QUEEN; }
 inline bool isTactical(Move m) { return isCapture(m) || movePromotion(m) != 0; }
@@ -358,9 +384,11 @@ int quiescence(Search& s, int ply, int side, int alpha, int beta) {
     return hit.score;
 
   int best = -TOURNAMENT_INFINITE;
+  int rawEval = NO_EVAL;  // what the table keeps: the correction may have moved on when it is read
   int standPat = NO_EVAL;
   if (!checked) {
-    standPat = hit.found ? hit.eval : evaluateFor(s, side);
+    rawEval = hit.found ? hit.eval : evaluateFor(s, side);
+    standPat = rawEval + correctionOf(s, side);
     best = standPat;
     if (hit.found && (hit.bound == TableExact || (hit.bound == TableLower && hit.score > standPat) ||
                       (hit.bound == TableUpper && hit.score < standPat)))
@@ -433,7 +461,7 @@ int quiescence(Search& s, int ply, int side, int alpha, int beta) {
   if (checked && legal == 0) return -TOURNAMENT_MATE + plyFromRoot(ply);
 
   TableBound bound = best >= beta ? TableLower : best > startAlpha ? TableExact : TableUpper;
-  storeTournamentTable(*s.table, key, plyFromRoot(ply), bestMove, best, standPat == NO_EVAL ? 0 : standPat, 0,
+  storeTournamentTable(*s.table, key, plyFromRoot(ply), bestMove, best, rawEval == NO_EVAL ? 0 : rawEval, 0,
                        bound);
   return best;
 }
@@ -468,8 +496,8 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
   int eval = NO_EVAL;
   bool improving = false;
   if (!here.inCheck) {
-    eval = hit.found ? hit.eval : evaluateFor(s, side);
-    here.staticEval = eval;
+    here.staticEval = hit.found ? hit.eval : evaluateFor(s, side);
+    eval = here.staticEval + correctionOf(s, side);
     // The table's bound is a better guess than the static score.
     if (hit.found && ((hit.bound == TableLower && hit.score > eval) || (hit.bound == TableUpper && hit.score < eval) ||
                       hit.bound == TableExact))
@@ -646,6 +674,14 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
   if (legal == 0) return here.inCheck ? -TOURNAMENT_MATE + plyFromRoot(ply) : 0;
 
   TableBound bound = best >= beta ? TableLower : best > startAlpha ? TableExact : TableUpper;
+  // Only a quiet result says what the static score missed, and only a bound
+  // on the side that corrects it.
+  if (!here.inCheck && !(bestMove && isTactical(bestMove)) && best > -TOURNAMENT_MATE_FOUND &&
+      best < TOURNAMENT_MATE_FOUND) {
+    int corrected = here.staticEval + correctionOf(s, side);
+    if (!(bound == TableLower && best <= corrected) && !(bound == TableUpper && best >= corrected))
+      learnCorrection(s, side, depth, best, here.staticEval);
+  }
   storeTournamentTable(*s.table, here.key, plyFromRoot(ply), bestMove, best,
                        here.staticEval == NO_EVAL ? 0 : here.staticEval, depth, bound);
   return best;
@@ -878,6 +914,7 @@ void initTournamentSearch(Search& s) {
 void clearTournamentHistory(Search& s) {
   std::memset(s.history, 0, sizeof s.history);
   std::memset(s.counterMoves, 0, sizeof s.counterMoves);
+  std::memset(s.correction, 0, sizeof s.correction);
 }
 
 void runTournamentSearch(Search& s, const Position& game, int side) {

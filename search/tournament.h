@@ -17,6 +17,8 @@ const int TOURNAMENT_INFINITE = 32001;
 const int TOURNAMENT_MATE_FOUND = TOURNAMENT_MATE - 2 * MAX_PLY;
 // The most best lines a search is asked for at once.
 const int MAX_MULTI_PV = 256;
+const int TOURNAMENT_CORRECTION_BITS = 14;
+const int TOURNAMENT_CORRECTION_SIZE = 1 << TOURNAMENT_CORRECTION_BITS;
 
 struct TournamentSearch;
 
@@ -107,6 +109,9 @@ struct TournamentSearch {
   // Ordering, kept between the searches of a game.
   int32_t history[2][4096];  // by side and the move's squares, its word's low bits
   Move counterMoves[16][64];
+  // How far the searches found the static score off, by side to move and
+  // pawn structure, in 256ths of a centipawn.
+  int32_t correction[2][TOURNAMENT_CORRECTION_SIZE];
 
   // Working state by ply (root at ply 1).
   TournamentPly stack[MAX_PLY + 1];

@@ -980,20 +980,19 @@ TEST(UciThreads, ValuesAreHeldWithinRangeAndBadOnesRefused) {
 TEST(UciThreads, OneThreadSearchesAsBefore) {
   const std::vector<std::string> pinned = {
       "info depth 1 seldepth 3 score cp 15 nodes 43 hashfull 0 pv d7d5 f3e5",
-      "info depth 2 seldepth 5 score cp 295 nodes 97 hashfull 0 pv b8c6 f3h4",
-      "info depth 3 seldepth 4 score cp 70 nodes 179 hashfull 2 pv b8c6 f3g1 g8f6",
-      "info depth 4 seldepth 5 score cp 5 nodes 329 hashfull 2 pv b8c6 b1c3 g8f6 f3g5",
-      "info depth 5 seldepth 9 score cp -2 nodes 757 hashfull 5 pv f8d6 f1c4 g8f6 b1c3 e8g8",
-      "info depth 6 seldepth 12 score cp -21 upperbound nodes 1186 hashfull 7 pv f8d6 f1c4 g8f6 b1c3 e8g8",
-      "info depth 6 seldepth 12 score cp -39 upperbound nodes 2357 hashfull 16 pv f8d6 f1c4 g8f6 b1c3 e8g8",
-      "info depth 6 seldepth 12 score cp -53 nodes 3639 hashfull 26 pv b8c6 d2d4 g8f6 b1c3 e5d4 f3d4",
-      "info depth 7 seldepth 12 score cp -35 lowerbound nodes 4101 hashfull 30 pv b8c6",
-      "info depth 7 seldepth 12 score cp -18 nodes 5204 hashfull 37 pv b8c6 d2d4 e5d4 f3d4 c6d4 d1d4 g8f6",
-      "info depth 8 seldepth 16 score cp -3 nodes 7463 hashfull 48 pv b8c6 d2d4 e5d4 f3d4 g8f6 b1c3 f8c5 d4c6",
-      "info depth 9 seldepth 17 score cp -21 upperbound nodes 10530 hashfull 71 pv b8c6 d2d4 e5d4 f3d4 g8f6 b1c3 f8c5 d4c6",
-      "info depth 9 seldepth 19 score cp -26 nodes 18918 hashfull 135 pv b8c6 d2d4 e5d4 f3d4 g8f6 b1c3 f8c5 d4b3 c5b4",
-      "info depth 9 seldepth 19 score cp -26 nodes 18918 hashfull 135 pv b8c6 d2d4 e5d4 f3d4 g8f6 b1c3 f8c5 d4b3 c5b4",
-      "bestmove b8c6 ponder d2d4",
+      "info depth 2 seldepth 5 score cp 297 nodes 97 hashfull 0 pv b8c6 f3h4 d8h4",
+      "info depth 3 seldepth 4 score cp 74 nodes 181 hashfull 2 pv b8c6 f3g1 g8f6",
+      "info depth 4 seldepth 5 score cp 6 nodes 333 hashfull 2 pv b8c6 b1c3 g8f6 f3g5",
+      "info depth 5 seldepth 9 score cp -1 nodes 775 hashfull 5 pv f8d6 f1c4 g8f6 b1c3 e8g8",
+      "info depth 6 seldepth 12 score cp -21 upperbound nodes 1210 hashfull 7 pv f8d6 f1c4 g8f6 b1c3 e8g8",
+      "info depth 6 seldepth 17 score cp -39 upperbound nodes 2738 hashfull 19 pv f8d6 f1c4 g8f6 b1c3 e8g8",
+      "info depth 6 seldepth 18 score cp -53 nodes 4364 hashfull 28 pv b8c6 b1c3 g8f6 d2d4 e5d4 f3d4",
+      "info depth 7 seldepth 15 score cp -29 lowerbound nodes 4722 hashfull 31 pv b8c6",
+      "info depth 7 seldepth 15 score cp -21 nodes 6424 hashfull 40 pv b8c6 d2d4 e5d4 f3d4 c6d4 d1d4 g8f6",
+      "info depth 8 seldepth 13 score cp -36 nodes 8889 hashfull 55 pv b8c6 d2d4 e5d4 f3d4 f8b4 c2c3 c6d4 c3b4",
+      "info depth 9 seldepth 16 score cp -31 nodes 16314 hashfull 113 pv b8c6 b1c3 f8c5 f1b5 g8e7 e1g1 e8g8 b5c4 e7g6",
+      "info depth 9 seldepth 16 score cp -31 nodes 16314 hashfull 113 pv b8c6 b1c3 f8c5 f1b5 g8e7 e1g1 e8g8 b5c4 e7g6",
+      "bestmove b8c6 ponder b1c3",
   };
   const std::string search = "position startpos moves e2e4 e7e5 g1f3\ngo depth 9";
   const std::string before[] = {
