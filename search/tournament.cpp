@@ -36,62 +36,30 @@ inline int evaluateFor(Search& s, int side) {
   return side ? e : -e;
 }
 
-// The same slots on every build: the searches must not depend on the word size.
+// The same slot on every build: the searches must not depend on the word size.
 inline uint32_t correctionSlot(const Position& pos) {
   uint64_t h = pos.whitePawns * 0x9E3779B97F4A7C15ULL ^ pos.blackPawns * 0xC2B2AE3D27D4EB4FULL;
   return (uint32_t)(h >> (64 - TOURNAMENT_CORRECTION_BITS));
 }
 
-inline uint32_t pieceSlot(Bitboard knights, Bitboard bishops, Bitboard rooks, Bitboard queens, Bitboard king) {
-  uint64_t h = knights * 0x9E3779B97F4A7C15ULL ^ bishops * 0xC2B2AE3D27D4EB4FULL ^ rooks * 0x165667B19E3779F9ULL ^
-               queens * 0xD6E8FEB86659FD93ULL ^ king * 0xFF51AFD7ED558CCDULL;
-  return (uint32_t)(h >> (64 - TOURNAMENT_CORRECTION_BITS));
-}
-
-struct CorrectionSlots {
-  uint32_t pawns, white, black;
-};
-
-inline CorrectionSlots correctionSlots(const Position& pos) {
-  return {correctionSlot(pos),
-          pieceSlot(pos.whiteKnights, pos.whiteBishops, pos.whiteRooks, pos.whiteQueens, pos.whiteKing),
-          pieceSlot(pos.blackKnights, pos.blackBishops, pos.blackRooks, pos.blackQueens, pos.blackKing)};
-}
-
 const int CORRECTION_GRAIN = 256;
 const int CORRECTION_LIMIT = 100 * CORRECTION_GRAIN;
 
-inline int pawnCorrection(const Search& s, int side, const CorrectionSlots& at) {
-  return s.correction[side][at.pawns] / CORRECTION_GRAIN;
-}
-
-inline int pieceCorrection(const Search& s, int side, const CorrectionSlots& at) {
-  return (s.pieceCorrection[side][0][at.white] + s.pieceCorrection[side][1][at.black]) / (2 * CORRECTION_GRAIN);
-}
-
 inline int correctionOf(const Search& s, int side) {
-  CorrectionSlots at = correctionSlots(s.pos);
-  return pawnCorrection(s, side, at) + pieceCorrection(s, side, at);
+  return s.correction[side][correctionSlot(s.pos)] / CORRECTION_GRAIN;
 }
 
-// One entry moved towards diff, the more the deeper the search was.
-inline void moveCorrection(int32_t& c, int diff, int weight) {
+// A search's result moves the structure's correction towards what it found,
+// the more the deeper it was.
+inline void learnCorrection(Search& s, int side, int depth, int found, int rawEval) {
+  int diff = found - rawEval;
   if (diff > 400) diff = 400;
   if (diff < -400) diff = -400;
+  int weight = depth < 15 ? depth + 1 : 16;
+  int32_t& c = s.correction[side][correctionSlot(s.pos)];
   c = (c * (256 - weight) + diff * CORRECTION_GRAIN * weight) / 256;
   if (c > CORRECTION_LIMIT) c = CORRECTION_LIMIT;
   if (c < -CORRECTION_LIMIT) c = -CORRECTION_LIMIT;
-}
-
-// A search's result: the pawn structure's entry moves towards what it
-// found, the pieces' towards what the pawns' correction leaves.
-inline void learnCorrection(Search& s, int side, int depth, int found, int rawEval) {
-  CorrectionSlots at = correctionSlots(s.pos);
-  int weight = depth < 15 ? depth + 1 : 16;
-  int pawnsCorrected = rawEval + pawnCorrection(s, side, at);
-  moveCorrection(s.correction[side][at.pawns], found - rawEval, weight);
-  moveCorrection(s.pieceCorrection[side][0][at.white], found - pawnsCorrected, weight);
-  moveCorrection(s.pieceCorrection[side][1][at.black], found - pawnsCorrected, weight);
 }
 
 inline bool isCapture(Move m) { return moveCaptured(m) != 0; }
@@ -947,7 +915,6 @@ void clearTournamentHistory(Search& s) {
   std::memset(s.history, 0, sizeof s.history);
   std::memset(s.counterMoves, 0, sizeof s.counterMoves);
   std::memset(s.correction, 0, sizeof s.correction);
-  std::memset(s.pieceCorrection, 0, sizeof s.pieceCorrection);
 }
 
 void runTournamentSearch(Search& s, const Position& game, int side) {
