@@ -350,21 +350,20 @@ inline int baseReduction(const Search& s, int depth, int moveNumber) {
   return s.reductions[depth < 64 ? depth : 63][moveNumber < 64 ? moveNumber : 63];
 }
 
-// The depth a quiet move would keep after its late-move reduction, as the
-// next move searched.
-inline int reducedDepth(const Search& s, int depth, int legal) {
+// Futility: a quiet move whose reduced depth leaves too little to reach
+// alpha from the static score. The reduction is the one the move would get
+// as the next one searched.
+inline bool futile(const Search& s, int depth, int legal, int eval, int alpha) {
   int reduced = depth - 1 - baseReduction(s, depth, legal + 1);
-  return reduced < 0 ? 0 : reduced;
+  if (reduced < 0) reduced = 0;
+  return reduced <= 6 && eval + 100 + 90 * reduced <= alpha;
 }
 
 // A quiet move that can hardly matter, once something is searched: past the
-// late-move limit, futile and neither killer nor counter, or with a poor
-// history. Both read the depth the move would keep after its reduction.
+// late-move limit, futile and neither killer nor counter, or with a poor history.
 inline bool quietHopeless(const Search& s, int depth, int legal, int eval, int alpha, int orderScore, bool lateMovesCut) {
-  if (lateMovesCut) return true;
-  int reduced = reducedDepth(s, depth, legal);
-  return (orderScore < ORDER_COUNTER && reduced <= 6 && eval + 100 + 90 * reduced <= alpha) ||
-         (reduced < 4 && orderScore < -1500 * (reduced + 1));
+  return lateMovesCut || (orderScore < ORDER_COUNTER && futile(s, depth, legal, eval, alpha)) ||
+         (depth <= 4 && orderScore < -1500 * depth);
 }
 
 int quiescence(Search& s, int ply, int side, int alpha, int beta) {
