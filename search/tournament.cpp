@@ -55,7 +55,7 @@ inline void learnCorrection(Search& s, int side, int depth, int found, int rawEv
   int diff = found - rawEval;
   if (diff > 400) diff = 400;
   if (diff < -400) diff = -400;
-  int weight = depth < 15 ? 2 * depth + 2 : 32;
+  int weight = depth < 15 ? depth + 1 : 16;
   int32_t& c = s.correction[side][correctionSlot(s.pos)];
   c = (c * (256 - weight) + diff * CORRECTION_GRAIN * weight) / 256;
   if (c > CORRECTION_LIMIT) c = CORRECTION_LIMIT;
