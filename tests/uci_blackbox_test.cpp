@@ -975,8 +975,8 @@ TEST(UciThreads, ValuesAreHeldWithinRangeAndBadOnesRefused) {
 }
 
 // One thread searches as the engine did before it had threads: these lines
-// are pinned. After searches on several threads, one thread and a new game
-// give them again.
+// are pinned. After a game searched on one thread or on several, a new game
+// gives them again: it forgets what the searches learnt.
 TEST(UciThreads, OneThreadSearchesAsBefore) {
   const std::vector<std::string> pinned = {
       "info depth 1 seldepth 3 score cp 15 nodes 43 hashfull 0 pv d7d5 f3e5",
@@ -997,6 +997,7 @@ TEST(UciThreads, OneThreadSearchesAsBefore) {
   const std::string search = "position startpos moves e2e4 e7e5 g1f3\ngo depth 9";
   const std::string before[] = {
       "setoption name Threads value 1\n",
+      "setoption name Threads value 1\nposition startpos moves e2e4 e7e5 g1f3\ngo depth 8\n",
       "setoption name Threads value 3\nposition startpos moves d2d4\ngo depth 8\n",
   };
   for (const std::string& first : before) {
