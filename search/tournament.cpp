@@ -57,7 +57,7 @@ inline void learnCorrection(Search& s, int side, int depth, int found, int rawEv
   if (diff < -400) diff = -400;
   int weight = depth < 15 ? depth + 1 : 16;
   int32_t& c = s.correction[side][correctionSlot(s.pos)];
-  c = (c * (512 - weight) + diff * CORRECTION_GRAIN * weight) / 512;
+  c = (c * (256 - weight) + diff * CORRECTION_GRAIN * weight) / 256;
   if (c > CORRECTION_LIMIT) c = CORRECTION_LIMIT;
   if (c < -CORRECTION_LIMIT) c = -CORRECTION_LIMIT;
 }
