@@ -497,13 +497,12 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
   bool improving = false;
   if (!here.inCheck) {
     here.staticEval = hit.found ? hit.eval : evaluateFor(s, side);
-    here.correctedEval = here.staticEval + correctionOf(s, side);
-    eval = here.correctedEval;
+    eval = here.staticEval + correctionOf(s, side);
     // The table's bound is a better guess than the static score.
     if (hit.found && ((hit.bound == TableLower && hit.score > eval) || (hit.bound == TableUpper && hit.score < eval) ||
                       hit.bound == TableExact))
       eval = hit.score;
-    improving = ply > 2 && s.stack[ply - 2].staticEval != NO_EVAL && here.correctedEval > s.stack[ply - 2].correctedEval;
+    improving = ply > 2 && s.stack[ply - 2].staticEval != NO_EVAL && here.staticEval > s.stack[ply - 2].staticEval;
   } else {
     here.staticEval = NO_EVAL;
   }
@@ -712,7 +711,6 @@ int searchRoot(Search& s, int depth, int side, int first, int alpha, int beta) {
   here.inCheck = inCheck(s.pos, side) != 0;
   here.key = fullKey(s.pos, ply, side);
   here.staticEval = here.inCheck ? NO_EVAL : evaluateFor(s, side);
-  here.correctedEval = here.inCheck ? NO_EVAL : here.staticEval + correctionOf(s, side);
   s.stack[ply + 1].killers[0] = s.stack[ply + 1].killers[1] = 0;
   s.pvLength[ply] = ply;
   int best = -TOURNAMENT_INFINITE;
@@ -936,7 +934,7 @@ void searchTournamentTree(Search& s, const Position& game, int side) {
   s.bestLength = 0;
   s.completedDepth = 0;
   for (int i = 0; i <= MAX_PLY; i++) {
-    s.stack[i] = TournamentPly{0, 0, {0, 0}, NO_EVAL, NO_EVAL, 0, false};
+    s.stack[i] = TournamentPly{0, 0, {0, 0}, NO_EVAL, 0, false};
   }
   s.stack[1].pliesFromNull = s.pos.halfmoveClock;
   // The game's positions since the last irreversible move, for repetitions.

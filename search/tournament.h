@@ -61,7 +61,6 @@ struct TournamentPly {
   Move move;          // made from this node (0 for a null move)
   Move killers[2];
   int staticEval;
-  int correctedEval;  // with the pawn structure's correction
   int pliesFromNull;  // how far back repetitions are looked for
   bool inCheck;
 };
