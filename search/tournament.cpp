@@ -45,18 +45,17 @@ inline uint32_t correctionSlot(const Position& pos) {
 const int CORRECTION_GRAIN = 256;
 const int CORRECTION_LIMIT = 100 * CORRECTION_GRAIN;
 
-inline int correctionOf(const Search& s, int side) {
-  return s.correction[side][correctionSlot(s.pos)] / CORRECTION_GRAIN;
+inline int correctionAt(const Search& s, int side, uint32_t slot) {
+  return s.correction[side][slot] / CORRECTION_GRAIN;
 }
 
 // A search's result moves the structure's correction towards what it found,
 // the more the deeper it was.
-inline void learnCorrection(Search& s, int side, int depth, int found, int rawEval) {
+inline void learnCorrection(int32_t& c, int depth, int found, int rawEval) {
   int diff = found - rawEval;
   if (diff > 400) diff = 400;
   if (diff < -400) diff = -400;
   int weight = depth < 15 ? depth + 1 : 16;
-  int32_t& c = s.correction[side][correctionSlot(s.pos)];
   c = (c * (256 - weight) + diff * CORRECTION_GRAIN * weight) / 256;
   if (c > CORRECTION_LIMIT) c = CORRECTION_LIMIT;
   if (c < -CORRECTION_LIMIT) c = -CORRECTION_LIMIT;
@@ -388,7 +387,7 @@ int quiescence(Search& s, int ply, int side, int alpha, int beta) {
   int standPat = NO_EVAL;
   if (!checked) {
     rawEval = hit.found ? hit.eval : evaluateFor(s, side);
-    standPat = rawEval + correctionOf(s, side);
+    standPat = rawEval + correctionAt(s, side, correctionSlot(s.pos));
     best = standPat;
     if (hit.found && (hit.bound == TableExact || (hit.bound == TableLower && hit.score > standPat) ||
                       (hit.bound == TableUpper && hit.score < standPat)))
@@ -495,9 +494,12 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
 
   int eval = NO_EVAL;
   bool improving = false;
+  // The pawns are the same again when the node ends and learns.
+  uint32_t structureSlot = 0;
   if (!here.inCheck) {
+    structureSlot = correctionSlot(s.pos);
     here.staticEval = hit.found ? hit.eval : evaluateFor(s, side);
-    eval = here.staticEval + correctionOf(s, side);
+    eval = here.staticEval + correctionAt(s, side, structureSlot);
     // The table's bound is a better guess than the static score.
     if (hit.found && ((hit.bound == TableLower && hit.score > eval) || (hit.bound == TableUpper && hit.score < eval) ||
                       hit.bound == TableExact))
@@ -678,9 +680,10 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
   // on the side that corrects it.
   if (!here.inCheck && !(bestMove && isTactical(bestMove)) && best > -TOURNAMENT_MATE_FOUND &&
       best < TOURNAMENT_MATE_FOUND) {
-    int corrected = here.staticEval + correctionOf(s, side);
+    // Read again: the node's children may have moved the entry.
+    int corrected = here.staticEval + correctionAt(s, side, structureSlot);
     if (!(bound == TableLower && best <= corrected) && !(bound == TableUpper && best >= corrected))
-      learnCorrection(s, side, depth, best, here.staticEval);
+      learnCorrection(s.correction[side][structureSlot], depth, best, here.staticEval);
   }
   storeTournamentTable(*s.table, here.key, plyFromRoot(ply), bestMove, best,
                        here.staticEval == NO_EVAL ? 0 : here.staticEval, depth, bound);
