@@ -900,6 +900,30 @@ bool mateIsSettled(const Search& s, int score, int depth) {
   return depth >= 2 * plies + 2 || (s.limits.mateMoves > 0 && score > 0 && tournamentMateMoves(score) <= s.limits.mateMoves);
 }
 
+// A line cut short at the root (a fail high kept, a stop) names no reply to
+// expect: the table's move after the best one stands in, when it is legal.
+Move replyFromTable(Search& s, int side) {
+  ScoredMove best = {s.bestMove, 0};
+  makeMove(s.pos, 1, best, side);
+  Move reply = 0;
+  TableHit hit = probeTournamentTable(*s.table, fullKey(s.pos, 2, 1 - side), 1);
+  if (hit.found && hit.move) {
+    MoveList& list = s.lists[2];
+    list.count = 0;
+    generateCaptures(s.pos, 2, 1 - side, list);
+    generateQuietMoves(s.pos, 2, 1 - side, list);
+    for (int i = 0; i < list.count && !reply; i++) {
+      ScoredMove m = list.moves[i];
+      if (m.move != hit.move || moveCaptured(m.move) == KING) continue;
+      makeMove(s.pos, 2, m, 1 - side);
+      if (!inCheck(s.pos, 1 - side)) reply = m.move;
+      unmakeMove(s.pos, 2, m, 1 - side);
+    }
+  }
+  unmakeMove(s.pos, 1, best, side);
+  return reply;
+}
+
 }  // namespace
 
 int tournamentMateMoves(int score) {
@@ -1008,4 +1032,5 @@ void searchTournamentTree(Search& s, const Position& game, int side) {
       if (elapsed >= target * 6 / 10) break;
     }
   }
+  if (s.bestMove && !s.ponderMove) s.ponderMove = replyFromTable(s, side);
 }
