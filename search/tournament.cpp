@@ -42,23 +42,11 @@ inline uint32_t correctionSlot(const Position& pos) {
   return (uint32_t)(h >> (64 - TOURNAMENT_CORRECTION_BITS));
 }
 
-// By the count of each type of man on each side: the same material, wherever it stands.
-inline uint32_t materialSlot(const Position& pos) {
-  uint64_t counts = 0;
-  for (int t = 0; t < 5; t++) counts = counts << 4 | (pos.whiteTypeCount[t] & 15);
-  for (int t = 0; t < 5; t++) counts = counts << 4 | (pos.blackTypeCount[t] & 15);
-  return (uint32_t)((counts * 0x9E3779B97F4A7C15ULL) >> (64 - TOURNAMENT_CORRECTION_BITS));
-}
-
 const int CORRECTION_GRAIN = 256;
 const int CORRECTION_LIMIT = 100 * CORRECTION_GRAIN;
 
 inline int correctionAt(const Search& s, int side, uint32_t slot) {
   return s.correction[side][slot] / CORRECTION_GRAIN;
-}
-
-inline int materialCorrectionAt(const Search& s, int side, uint32_t slot) {
-  return s.materialCorrection[side][slot] / CORRECTION_GRAIN;
 }
 
 // A search's result moves the structure's correction towards what it found,
@@ -399,7 +387,7 @@ int quiescence(Search& s, int ply, int side, int alpha, int beta) {
   int standPat = NO_EVAL;
   if (!checked) {
     rawEval = hit.found ? hit.eval : evaluateFor(s, side);
-    standPat = rawEval + correctionAt(s, side, correctionSlot(s.pos)) + materialCorrectionAt(s, side, materialSlot(s.pos));
+    standPat = rawEval + correctionAt(s, side, correctionSlot(s.pos));
     best = standPat;
     if (hit.found && (hit.bound == TableExact || (hit.bound == TableLower && hit.score > standPat) ||
                       (hit.bound == TableUpper && hit.score < standPat)))
@@ -507,12 +495,11 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
   int eval = NO_EVAL;
   bool improving = false;
   // The pawns are the same again when the node ends and learns.
-  uint32_t structureSlot = 0, materialAt = 0;
+  uint32_t structureSlot = 0;
   if (!here.inCheck) {
     structureSlot = correctionSlot(s.pos);
-    materialAt = materialSlot(s.pos);
     here.staticEval = hit.found ? hit.eval : evaluateFor(s, side);
-    eval = here.staticEval + correctionAt(s, side, structureSlot) + materialCorrectionAt(s, side, materialAt);
+    eval = here.staticEval + correctionAt(s, side, structureSlot);
     // The table's bound is a better guess than the static score.
     if (hit.found && ((hit.bound == TableLower && hit.score > eval) || (hit.bound == TableUpper && hit.score < eval) ||
                       hit.bound == TableExact))
@@ -694,12 +681,9 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
   if (!here.inCheck && !(bestMove && isTactical(bestMove)) && best > -TOURNAMENT_MATE_FOUND &&
       best < TOURNAMENT_MATE_FOUND) {
     // Read again: the node's children may have moved the entry.
-    int pawnsCorrected = here.staticEval + correctionAt(s, side, structureSlot);
-    int corrected = pawnsCorrected + materialCorrectionAt(s, side, materialAt);
-    if (!(bound == TableLower && best <= corrected) && !(bound == TableUpper && best >= corrected)) {
+    int corrected = here.staticEval + correctionAt(s, side, structureSlot);
+    if (!(bound == TableLower && best <= corrected) && !(bound == TableUpper && best >= corrected))
       learnCorrection(s.correction[side][structureSlot], depth, best, here.staticEval);
-      learnCorrection(s.materialCorrection[side][materialAt], depth, best, pawnsCorrected);
-    }
   }
   storeTournamentTable(*s.table, here.key, plyFromRoot(ply), bestMove, best,
                        here.staticEval == NO_EVAL ? 0 : here.staticEval, depth, bound);
@@ -958,7 +942,6 @@ void clearTournamentHistory(Search& s) {
   std::memset(s.history, 0, sizeof s.history);
   std::memset(s.counterMoves, 0, sizeof s.counterMoves);
   std::memset(s.correction, 0, sizeof s.correction);
-  std::memset(s.materialCorrection, 0, sizeof s.materialCorrection);
 }
 
 void runTournamentSearch(Search& s, const Position& game, int side) {
