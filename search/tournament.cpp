@@ -49,19 +49,6 @@ inline int correctionAt(const Search& s, int side, uint32_t slot) {
   return s.correction[side][slot] / CORRECTION_GRAIN;
 }
 
-// What the pawns' correction leaves, by the move that led here (its man and
-// square): the entry of that move, or none after a null move.
-inline int32_t* moveCorrectionEntry(Search& s, int side, int ply) {
-  Move previous = s.stack[ply - 1].move;
-  if (ply <= 1 || !previous) return nullptr;
-  return &s.moveCorrection[side][movePiece(previous) & 7][moveTo(previous)];
-}
-
-inline int moveCorrectionAt(Search& s, int side, int ply) {
-  const int32_t* c = moveCorrectionEntry(s, side, ply);
-  return c ? *c / CORRECTION_GRAIN : 0;
-}
-
 // A search's result moves the structure's correction towards what it found,
 // the more the deeper it was.
 inline void learnCorrection(int32_t& c, int depth, int found, int rawEval) {
@@ -400,7 +387,7 @@ int quiescence(Search& s, int ply, int side, int alpha, int beta) {
   int standPat = NO_EVAL;
   if (!checked) {
     rawEval = hit.found ? hit.eval : evaluateFor(s, side);
-    standPat = rawEval + correctionAt(s, side, correctionSlot(s.pos)) + moveCorrectionAt(s, side, ply);
+    standPat = rawEval + correctionAt(s, side, correctionSlot(s.pos));
     best = standPat;
     if (hit.found && (hit.bound == TableExact || (hit.bound == TableLower && hit.score > standPat) ||
                       (hit.bound == TableUpper && hit.score < standPat)))
@@ -512,7 +499,7 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
   if (!here.inCheck) {
     structureSlot = correctionSlot(s.pos);
     here.staticEval = hit.found ? hit.eval : evaluateFor(s, side);
-    eval = here.staticEval + correctionAt(s, side, structureSlot) + moveCorrectionAt(s, side, ply);
+    eval = here.staticEval + correctionAt(s, side, structureSlot);
     // The table's bound is a better guess than the static score.
     if (hit.found && ((hit.bound == TableLower && hit.score > eval) || (hit.bound == TableUpper && hit.score < eval) ||
                       hit.bound == TableExact))
@@ -694,12 +681,9 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
   if (!here.inCheck && !(bestMove && isTactical(bestMove)) && best > -TOURNAMENT_MATE_FOUND &&
       best < TOURNAMENT_MATE_FOUND) {
     // Read again: the node's children may have moved the entry.
-    int pawnsCorrected = here.staticEval + correctionAt(s, side, structureSlot);
-    int corrected = pawnsCorrected + moveCorrectionAt(s, side, ply);
-    if (!(bound == TableLower && best <= corrected) && !(bound == TableUpper && best >= corrected)) {
+    int corrected = here.staticEval + correctionAt(s, side, structureSlot);
+    if (!(bound == TableLower && best <= corrected) && !(bound == TableUpper && best >= corrected))
       learnCorrection(s.correction[side][structureSlot], depth, best, here.staticEval);
-      if (int32_t* c = moveCorrectionEntry(s, side, ply)) learnCorrection(*c, depth, best, pawnsCorrected);
-    }
   }
   storeTournamentTable(*s.table, here.key, plyFromRoot(ply), bestMove, best,
                        here.staticEval == NO_EVAL ? 0 : here.staticEval, depth, bound);
@@ -958,7 +942,6 @@ void clearTournamentHistory(Search& s) {
   std::memset(s.history, 0, sizeof s.history);
   std::memset(s.counterMoves, 0, sizeof s.counterMoves);
   std::memset(s.correction, 0, sizeof s.correction);
-  std::memset(s.moveCorrection, 0, sizeof s.moveCorrection);
 }
 
 void runTournamentSearch(Search& s, const Position& game, int side) {

@@ -112,8 +112,6 @@ struct TournamentSearch {
   // How far the searches found the static score off, by side to move and
   // pawn structure, in 256ths of a centipawn.
   int32_t correction[2][TOURNAMENT_CORRECTION_SIZE];
-  // What is left over, by side to move and the last move's man and square.
-  int32_t moveCorrection[2][8][64];
 
   // Working state by ply (root at ply 1).
   TournamentPly stack[MAX_PLY + 1];
