@@ -129,7 +129,7 @@ TournamentTime tournamentAllotment(int64_t remaining, int64_t increment, int64_t
   // Sudden death: as if this many moves were still to come. With an
   // increment few, so the time goes to the middle game rather than being left
   // on the clock at the end; without one more, so a long game keeps a reserve.
-  int64_t moves = movesToGo > 0 ? held(movesToGo) : inc > 0 ? 10 : 25;
+  int64_t moves = movesToGo > 0 ? held(movesToGo) : inc > 0 ? 15 : 25;
   if (moves > 50) moves = 50;
   TournamentTime t;
   t.soft = usable / (moves + 1) + inc * 3 / 4;
