@@ -650,15 +650,8 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
         if (reduction > newDepth - 1) reduction = newDepth - 1;
       }
       score = -search(s, newDepth - reduction, ply + 1, 1 - side, -alpha - 1, -alpha, true);
-      if (reduction > 0 && score > alpha) {
-        // A reduced move that beat alpha by far is searched a ply deeper, one
-        // that barely beat the best so far a ply shallower.
-        if (score > best + 60 + 2 * newDepth)
-          newDepth++;
-        else if (score < best + 10 && newDepth > 1)
-          newDepth--;
+      if (reduction > 0 && score > alpha)
         score = -search(s, newDepth, ply + 1, 1 - side, -alpha - 1, -alpha, !cutNode);
-      }
       if (pvNode && score > alpha && score < beta)
         score = -search(s, newDepth, ply + 1, 1 - side, -beta, -alpha, false);
     }
