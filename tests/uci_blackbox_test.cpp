@@ -714,42 +714,50 @@ std::vector<InfoLine> infoLinesOf(const std::vector<std::string>& lines) {
   return found;
 }
 
-// A search stopped by its node limit may keep a line of one move (a fail high
-// of its last depth, or a move that beat the others before the stop). The
-// tournament search still names the reply it expects, from its table, so that
-// a GUI can ponder on it; the reply is legal after the move.
+// A line of one move: a fail high at the root is shown with its move alone,
+// and a search stopped by its node limit right after it keeps that line.
+// The tournament search still names the reply it expects, from its table,
+// so that a GUI can ponder on it; the reply is legal after the move. Each
+// fail high of a search to depth 12 gives its own limit: its nodes and one.
 TEST(UciGo, ALineCutToItsMoveStillNamesTheReply) {
-  struct Case {
-    const char* fen;
-    int fromNodes, toNodes;
-  } cases[] = {
-      {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1", 150000, 200000},
-      {"r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4", 50000, 90000},
+  const char* const fens[] = {
+      "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1",
+      "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4",
+      "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
   };
   BlackBoxDir dir;
   UciProcess engine(dir, {});
   int searches = 0, cut = 0;
-  for (const Case& c : cases)
-    for (int limit = c.fromNodes; limit <= c.toNodes; limit += 4111) {
-      SCOPED_TRACE(std::string(c.fen) + " nodes " + std::to_string(limit));
-      size_t from = engine.out().size();
-      engine.send(std::string("ucinewgame\nposition fen ") + c.fen + "\ngo nodes " + std::to_string(limit));
+  for (const char* fen : fens) {
+    SCOPED_TRACE(fen);
+    std::string position = std::string("ucinewgame\nposition fen ") + fen + "\n";
+    size_t from = engine.out().size();
+    engine.send(position + "go depth 12");
+    ASSERT_TRUE(engine.waitFor("bestmove ", ++searches)) << engine.out();
+    std::vector<long long> limits;
+    for (const std::string& l : linesStartingWith(splitLines(engine.out().substr(from)), "info depth ")) {
+      InfoLine info = infoLineOf(l);
+      if (info.pv.size() == 1 && contains(l, " lowerbound ")) limits.push_back(infoValue(l, "nodes") + 1);
+    }
+    for (long long limit : limits) {
+      SCOPED_TRACE("nodes " + std::to_string(limit));
+      from = engine.out().size();
+      engine.send(position + "go nodes " + std::to_string(limit));
       ASSERT_TRUE(engine.waitFor("bestmove ", ++searches)) << engine.out();
       std::vector<std::string> lines = splitLines(engine.out().substr(from));
       std::vector<InfoLine> infos = infoLinesOf(lines);
-      std::vector<std::string> bestmove = splitWords(linesStartingWith(lines, "bestmove ").back());
       ASSERT_FALSE(infos.empty());
       if (infos.back().pv.size() != 1) continue;
       cut++;
+      std::vector<std::string> bestmove = splitWords(linesStartingWith(lines, "bestmove ").back());
       ASSERT_EQ(bestmove.size(), 4u) << engine.out().substr(from);
       EXPECT_EQ(bestmove[1], infos.back().pv[0]);
       EXPECT_EQ(bestmove[2], "ponder");
       std::string why;
-      EXPECT_TRUE(legalUciLine(c.fen, {bestmove[1], bestmove[3]}, why)) << why;
+      EXPECT_TRUE(legalUciLine(fen, {bestmove[1], bestmove[3]}, why)) << why;
     }
-  // Which limits cut a line short follows the tree; enough of them do that the
-  // range keeps some as the search changes.
-  EXPECT_GT(cut, 0) << "no line of one move: widen the ranges of nodes";
+  }
+  EXPECT_GT(cut, 0) << "no search kept a line of one move";
   engine.send("quit");
   EXPECT_TRUE(engine.finish().exitedWith(0));
 }

@@ -19,6 +19,9 @@
 #   --threads N          with --uci: Zerdo searches on N threads, whatever
 #                        xboard's "cores" says (tools/fixed-threads.sh)
 #   --opponent-threads N the same for -o zerdo
+#   --opponent-x         -o zerdo speaks protocol 2 (its option -x) rather
+#                        than UCI through polyglot, which passes no increment
+#                        below a second on to a UCI engine
 #   --tc TC              time per control, minutes or min:sec (default 1)
 #   --mps N              moves per control (default 40)
 #   --inc SECS           an increment per move instead of moves per control
@@ -73,6 +76,7 @@ book=
 limit=
 keep_logs=
 protocol2=
+opponent_protocol2=
 fen=
 analysis=
 increment=
@@ -110,6 +114,7 @@ while [[ $# -gt 0 ]]; do
     --timeout) need_value "$@"; limit=$2; shift 2 ;;
     --keep-logs) keep_logs=1; shift ;;
     -x) protocol2=1; shift ;;
+    --opponent-x) opponent_protocol2=1; shift ;;
     --ponder) ponder_arg=-ponder; shift ;;
     --fen) need_value "$@"; fen=$2; shift 2 ;;
     --analysis) need_value "$@"; analysis=$2; shift 2 ;;
@@ -155,10 +160,15 @@ case $opponent in
     opponent_cmd=${opponent_engine:-${ZERDO_ENGINE:-$repo/build/zerdo}}
     [[ -n $opponent_options ]] || opponent_options="Search=classic"
     opponent_name=zerdo-2
+    if [[ -n $opponent_protocol2 ]]; then
+      opponent_uci=
+      opponent_cmd="$opponent_cmd -x"
+    fi
     ;;
   *) echo "match.sh: the opponent must be hoichess, sjeng, phalanx, stockfish, toga2 or zerdo, not '$opponent'" >&2; exit 2 ;;
 esac
 [[ -n $opponent_name ]] || opponent_name=$opponent
+[[ -z $opponent_protocol2 || $opponent == zerdo ]] || { echo "match.sh: --opponent-x is for -o zerdo" >&2; exit 2; }
 [[ -z $increment || $increment =~ ^[0-9]+(\.[0-9]+)?$ ]] ||
   { echo "match.sh: --inc wants seconds, not '$increment'" >&2; exit 2; }
 [[ -z $openings || -f $openings ]] || { echo "match.sh: no openings file $openings" >&2; exit 2; }
