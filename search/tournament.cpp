@@ -186,6 +186,39 @@ inline void nudgeHistory(int32_t& entry, int bonus) {
   entry += bonus - entry * (bonus < 0 ? -bonus : bonus) / HISTORY_LIMIT;
 }
 
+inline void nudgeHistory(int16_t& entry, int bonus) {
+  entry = (int16_t)(entry + bonus - entry * (bonus < 0 ? -bonus : bonus) / HISTORY_LIMIT);
+}
+
+// The rows of the reply and follow-up records for the moves at ply (null
+// when the move before was a null move or lies before the root).
+struct ContinuationRows {
+  int16_t (*reply)[64];
+  int16_t (*followUp)[64];
+};
+
+inline ContinuationRows continuationRowsOf(Search& s, int ply, int side) {
+  ContinuationRows rows = {nullptr, nullptr};
+  Move previous = ply >= 2 ? s.stack[ply - 1].move : 0;
+  if (previous) rows.reply = s.replyHistory[side][movePiece(previous) & 7][moveTo(previous)];
+  Move own = ply >= 3 ? s.stack[ply - 2].move : 0;
+  if (own) rows.followUp = s.followUpHistory[side][movePiece(own) & 7][moveTo(own)];
+  return rows;
+}
+
+inline int quietScoreOf(Search& s, const ContinuationRows& rows, int side, Move m) {
+  int score = historyOf(s, side, m);
+  if (rows.reply) score += rows.reply[movePiece(m) & 7][moveTo(m)];
+  if (rows.followUp) score += rows.followUp[movePiece(m) & 7][moveTo(m)];
+  return score;
+}
+
+inline void nudgeQuiet(Search& s, const ContinuationRows& rows, int side, Move m, int bonus) {
+  nudgeHistory(historyOf(s, side, m), bonus);
+  if (rows.reply) nudgeHistory(rows.reply[movePiece(m) & 7][moveTo(m)], bonus);
+  if (rows.followUp) nudgeHistory(rows.followUp[movePiece(m) & 7][moveTo(m)], bonus);
+}
+
 inline Move counterOf(const Search& s, int ply) {
   Move previous = s.stack[ply - 1].move;
   if (ply <= 1 || !previous) return 0;
@@ -204,7 +237,7 @@ void scoreMoves(Search& s, MoveList& list, int ply, int side, Move tableMove, in
   // compiler cannot tell.
   const Move counter = counterOf(s, ply);
   const Move killer = s.stack[ply].killers[0], secondKiller = s.stack[ply].killers[1];
-  const int32_t* history = s.history[side];
+  const ContinuationRows rows = continuationRowsOf(s, ply, side);
   ScoredMove* moves = list.moves;
   const int count = list.count;
   for (int i = first; i < count; i++) {
@@ -228,7 +261,7 @@ void scoreMoves(Search& s, MoveList& list, int ply, int side, Move tableMove, in
     } else if (m == counter) {
       score = ORDER_COUNTER;
     } else {
-      score = history[squaresOf(m)];
+      score = quietScoreOf(s, rows, side, m);
     }
     moves[i].score = score;
   }
@@ -284,9 +317,10 @@ void rewardQuiet(Search& s, int ply, int side, Move best, int depth, const Move*
   // HISTORY_LIMIT, far below the killers' and counter's scores.
   int bonus = 16 * (depth * depth + 2 * depth);
   if (bonus > 1600) bonus = 1600;
-  nudgeHistory(historyOf(s, side, best), bonus);
+  ContinuationRows rows = continuationRowsOf(s, ply, side);
+  nudgeQuiet(s, rows, side, best, bonus);
   for (int i = 0; i < triedCount; i++)
-    if (tried[i] != best) nudgeHistory(historyOf(s, side, tried[i]), -bonus);
+    if (tried[i] != best) nudgeQuiet(s, rows, side, tried[i], -bonus);
   TournamentPly& here = s.stack[ply];
   if (here.killers[0] != best) {
     here.killers[1] = here.killers[0];
@@ -362,7 +396,7 @@ inline bool futile(const Search& s, int depth, int legal, int eval, int alpha) {
 // late-move limit, futile and neither killer nor counter, or with a poor history.
 inline bool quietHopeless(const Search& s, int depth, int legal, int eval, int alpha, int orderScore, bool lateMovesCut) {
   return lateMovesCut || (orderScore < ORDER_COUNTER && futile(s, depth, legal, eval, alpha)) ||
-         (depth <= 4 && orderScore < -1500 * depth);
+         (depth <= 4 && orderScore < -3000 * depth);
 }
 
 int quiescence(Search& s, int ply, int side, int alpha, int beta) {
@@ -644,7 +678,7 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
         if (!improving) reduction++;
         if (cutNode) reduction++;
         if (m.score >= ORDER_COUNTER) reduction -= 2;
-        else reduction -= m.score / 4096;
+        else reduction -= m.score / 8192;
         if (here.inCheck) reduction--;
         if (reduction < 0) reduction = 0;
         if (reduction > newDepth - 1) reduction = newDepth - 1;
@@ -942,6 +976,8 @@ void clearTournamentHistory(Search& s) {
   std::memset(s.history, 0, sizeof s.history);
   std::memset(s.counterMoves, 0, sizeof s.counterMoves);
   std::memset(s.correction, 0, sizeof s.correction);
+  std::memset(s.replyHistory, 0, sizeof s.replyHistory);
+  std::memset(s.followUpHistory, 0, sizeof s.followUpHistory);
 }
 
 void runTournamentSearch(Search& s, const Position& game, int side) {

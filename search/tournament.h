@@ -109,6 +109,11 @@ struct TournamentSearch {
   // Ordering, kept between the searches of a game.
   int32_t history[2][4096];  // by side and the move's squares, its word's low bits
   Move counterMoves[16][64];
+  // A quiet move's record after the move one ply before it (the opponent's)
+  // and two plies before (its own side's): [side][man][to] of the earlier
+  // move, then [man][to] of this one.
+  int16_t replyHistory[2][8][64][8][64];
+  int16_t followUpHistory[2][8][64][8][64];
   // How far the searches found the static score off, by side to move and
   // pawn structure, in 256ths of a centipawn.
   int32_t correction[2][TOURNAMENT_CORRECTION_SIZE];
