@@ -195,17 +195,14 @@ inline void nudgeHistory(int16_t& entry, int bonus) {
 struct ContinuationRows {
   int16_t (*reply)[64];
   int16_t (*followUp)[64];
-  int16_t (*secondFollowUp)[64];
 };
 
 inline ContinuationRows continuationRowsOf(Search& s, int ply, int side) {
-  ContinuationRows rows = {nullptr, nullptr, nullptr};
+  ContinuationRows rows = {nullptr, nullptr};
   Move previous = ply >= 2 ? s.stack[ply - 1].move : 0;
   if (previous) rows.reply = s.replyHistory[side][movePiece(previous) & 7][moveTo(previous)];
   Move own = ply >= 3 ? s.stack[ply - 2].move : 0;
   if (own) rows.followUp = s.followUpHistory[side][movePiece(own) & 7][moveTo(own)];
-  Move earlier = ply >= 5 ? s.stack[ply - 4].move : 0;
-  if (earlier) rows.secondFollowUp = s.secondFollowUpHistory[side][movePiece(earlier) & 7][moveTo(earlier)];
   return rows;
 }
 
@@ -213,7 +210,6 @@ inline int quietScoreOf(Search& s, const ContinuationRows& rows, int side, Move 
   int score = historyOf(s, side, m);
   if (rows.reply) score += rows.reply[movePiece(m) & 7][moveTo(m)];
   if (rows.followUp) score += rows.followUp[movePiece(m) & 7][moveTo(m)];
-  if (rows.secondFollowUp) score += rows.secondFollowUp[movePiece(m) & 7][moveTo(m)];
   return score;
 }
 
@@ -221,7 +217,6 @@ inline void nudgeQuiet(Search& s, const ContinuationRows& rows, int side, Move m
   nudgeHistory(historyOf(s, side, m), bonus);
   if (rows.reply) nudgeHistory(rows.reply[movePiece(m) & 7][moveTo(m)], bonus);
   if (rows.followUp) nudgeHistory(rows.followUp[movePiece(m) & 7][moveTo(m)], bonus);
-  if (rows.secondFollowUp) nudgeHistory(rows.secondFollowUp[movePiece(m) & 7][moveTo(m)], bonus);
 }
 
 inline Move counterOf(const Search& s, int ply) {
@@ -983,7 +978,6 @@ void clearTournamentHistory(Search& s) {
   std::memset(s.correction, 0, sizeof s.correction);
   std::memset(s.replyHistory, 0, sizeof s.replyHistory);
   std::memset(s.followUpHistory, 0, sizeof s.followUpHistory);
-  std::memset(s.secondFollowUpHistory, 0, sizeof s.secondFollowUpHistory);
 }
 
 void runTournamentSearch(Search& s, const Position& game, int side) {
