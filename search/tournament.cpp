@@ -678,7 +678,7 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
         if (!improving) reduction++;
         if (cutNode) reduction++;
         if (m.score >= ORDER_COUNTER) reduction -= 2;
-        else reduction -= m.score / 12288;
+        else reduction -= m.score / 8192;
         if (here.inCheck) reduction--;
         if (reduction < 0) reduction = 0;
         if (reduction > newDepth - 1) reduction = newDepth - 1;
