@@ -942,17 +942,9 @@ Move replyFromTable(Search& s, int side) {
   Move reply = 0;
   TableHit hit = probeTournamentTable(*s.table, fullKey(s.pos, 2, 1 - side), 1);
   if (hit.found && hit.move) {
-    MoveList& list = s.lists[2];
-    list.count = 0;
-    generateCaptures(s.pos, 2, 1 - side, list);
-    generateQuietMoves(s.pos, 2, 1 - side, list);
-    for (int i = 0; i < list.count && !reply; i++) {
-      ScoredMove m = list.moves[i];
-      if (m.move != hit.move || moveCaptured(m.move) == KING) continue;
-      makeMove(s.pos, 2, m, 1 - side);
-      if (!inCheck(s.pos, 1 - side)) reply = m.move;
-      unmakeMove(s.pos, 2, m, 1 - side);
-    }
+    generateLegalMoves(s.pos, 2, 1 - side, s.lists[2]);
+    const ScoredMove* legal = findSameMove(s.lists[2], hit.move);
+    if (legal) reply = legal->move;
   }
   unmakeMove(s.pos, 1, best, side);
   return reply;
