@@ -182,12 +182,10 @@ inline int squaresOf(Move m) { return m & 4095; }
 
 inline int32_t& historyOf(Search& s, int side, Move m) { return s.history[side][squaresOf(m)]; }
 
-inline void nudgeHistory(int32_t& entry, int bonus) {
-  entry += bonus - entry * (bonus < 0 ? -bonus : bonus) / HISTORY_LIMIT;
-}
-
-inline void nudgeHistory(int16_t& entry, int bonus) {
-  entry = (int16_t)(entry + bonus - entry * (bonus < 0 ? -bonus : bonus) / HISTORY_LIMIT);
+// The history (32 bits) and the reply and follow-up records (16 bits) learn alike.
+template <typename Entry>
+inline void nudgeHistory(Entry& entry, int bonus) {
+  entry = (Entry)(entry + bonus - entry * (bonus < 0 ? -bonus : bonus) / HISTORY_LIMIT);
 }
 
 // The rows of the reply and follow-up records for the moves at ply (null
