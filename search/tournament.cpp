@@ -217,10 +217,6 @@ inline void nudgeQuiet(Search& s, const ContinuationRows& rows, int side, Move m
   if (rows.followUp) nudgeHistory(rows.followUp[movePiece(m) & 7][moveTo(m)], bonus);
 }
 
-inline int16_t& captureHistoryOf(Search& s, int side, Move m) {
-  return s.captureHistory[side][movePiece(m) & 7][moveTo(m)][moveCaptured(m) & 7];
-}
-
 inline Move counterOf(const Search& s, int ply) {
   Move previous = s.stack[ply - 1].move;
   if (ply <= 1 || !previous) return 0;
@@ -255,7 +251,7 @@ void scoreMoves(Search& s, MoveList& list, int ply, int side, Move tableMove, in
       if (movePromotion(m) && !isQueenPromotion(m))
         score = ORDER_BAD_CAPTURE - 1000 + victim;
       else
-        score = ORDER_GOOD_CAPTURE + victim * 8 - mover + captureHistoryOf(s, side, m) / 16;
+        score = ORDER_GOOD_CAPTURE + victim * 8 - mover;
     } else if (m == killer) {
       score = ORDER_KILLER;
     } else if (m == secondKiller) {
@@ -313,28 +309,12 @@ inline ScoredMove pickNext(const Position& pos, int side, MoveList& list, int in
   return picked;
 }
 
-// Scaled so the history reaches, within a search, the values at which the
-// reductions and the shallow pruning read it; gravity still holds it within
-// HISTORY_LIMIT, far below the killers' and counter's scores.
-inline int historyBonus(int depth) {
-  int bonus = 16 * (depth * depth + 2 * depth);
-  return bonus > 1600 ? 1600 : bonus;
-}
-
-// The captures tried before a cut did not make it: they lose some of their order.
-void punishCaptures(Search& s, int side, int depth, Move best, const Move* tried, int triedCount) {
-  int bonus = historyBonus(depth);
-  for (int i = 0; i < triedCount; i++)
-    if (tried[i] != best) nudgeHistory(captureHistoryOf(s, side, tried[i]), -bonus);
-}
-
-void rewardCapture(Search& s, int side, Move best, int depth, const Move* tried, int triedCount) {
-  nudgeHistory(captureHistoryOf(s, side, best), historyBonus(depth));
-  punishCaptures(s, side, depth, best, tried, triedCount);
-}
-
 void rewardQuiet(Search& s, int ply, int side, Move best, int depth, const Move* tried, int triedCount) {
-  int bonus = historyBonus(depth);
+  // Scaled so the history reaches, within a search, the values at which the
+  // reductions and the shallow pruning read it; gravity still holds it within
+  // HISTORY_LIMIT, far below the killers' and counter's scores.
+  int bonus = 16 * (depth * depth + 2 * depth);
+  if (bonus > 1600) bonus = 1600;
   ContinuationRows rows = continuationRowsOf(s, ply, side);
   nudgeQuiet(s, rows, side, best, bonus);
   for (int i = 0; i < triedCount; i++)
@@ -607,8 +587,6 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
   int legal = 0;
   Move quietsTried[MOVE_LIST_SIZE];
   int quietCount = 0;
-  Move capturesTried[MOVE_LIST_SIZE];
-  int captureCount = 0;
   int lateMoveLimit = (3 + depth * depth) / (improving ? 1 : 2);
 
   // Late-move pruning, once it holds, holds for the rest of the node: from
@@ -712,7 +690,6 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
     unmakeMove(s.pos, ply, m, side);
     if (s.stopped) return 0;
     if (!tactical && quietCount < MOVE_LIST_SIZE) quietsTried[quietCount++] = m.move;
-    if (tactical && captureCount < MOVE_LIST_SIZE) capturesTried[captureCount++] = m.move;
 
     if (score > best) {
       best = score;
@@ -720,12 +697,7 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
         bestMove = m.move;
         if (pvNode) adoptLine(s, ply, m.move);
         if (score >= beta) {
-          if (!tactical) {
-            rewardQuiet(s, ply, side, m.move, depth, quietsTried, quietCount - 1);
-            punishCaptures(s, side, depth, m.move, capturesTried, captureCount);
-          } else {
-            rewardCapture(s, side, m.move, depth, capturesTried, captureCount - 1);
-          }
+          if (!tactical) rewardQuiet(s, ply, side, m.move, depth, quietsTried, quietCount - 1);
           break;
         }
         alpha = score;
@@ -996,7 +968,6 @@ void clearTournamentHistory(Search& s) {
   std::memset(s.correction, 0, sizeof s.correction);
   std::memset(s.replyHistory, 0, sizeof s.replyHistory);
   std::memset(s.followUpHistory, 0, sizeof s.followUpHistory);
-  std::memset(s.captureHistory, 0, sizeof s.captureHistory);
 }
 
 void runTournamentSearch(Search& s, const Position& game, int side) {

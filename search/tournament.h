@@ -114,8 +114,6 @@ struct TournamentSearch {
   // move, then [man][to] of this one.
   int16_t replyHistory[2][8][64][8][64];
   int16_t followUpHistory[2][8][64][8][64];
-  // Captures and queen promotions by side, mover, landing square and the man taken.
-  int16_t captureHistory[2][8][64][8];
   // How far the searches found the static score off, by side to move and
   // pawn structure, in 256ths of a centipawn.
   int32_t correction[2][TOURNAMENT_CORRECTION_SIZE];
