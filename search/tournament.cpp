@@ -518,8 +518,11 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
   if (alpha >= beta) return alpha;
 
   TableHit hit = probeTournamentTable(*s.table, here.key, plyFromRoot(ply));
-  Move tableMove = hit.found ? hit.move : 0;
-  if (hit.found && !pvNode && hit.depth >= depth &&
+  // Without its table move the node is another search: the entry's score and
+  // move are not its own.
+  const Move excluded = here.excluded;
+  Move tableMove = hit.found && !excluded ? hit.move : 0;
+  if (hit.found && !excluded && !pvNode && hit.depth >= depth &&
       (hit.bound == TableExact || (hit.bound == TableLower && hit.score >= beta) ||
        (hit.bound == TableUpper && hit.score <= alpha)))
     return hit.score;
@@ -542,7 +545,7 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
   }
   s.stack[ply + 1].killers[0] = s.stack[ply + 1].killers[1] = 0;
 
-  if (!pvNode && !here.inCheck) {
+  if (!pvNode && !here.inCheck && !excluded) {
     // Reverse futility: far enough above beta that a quiet reply will not bring it back.
     if (depth <= 8 && eval - (90 - 30 * improving) * depth >= beta && eval < TOURNAMENT_MATE_FOUND) return eval;
 
@@ -566,6 +569,29 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
       if (s.stopped) return 0;
       if (score >= beta) return score >= TOURNAMENT_MATE_FOUND ? beta : score;
     }
+  }
+
+  // Singular extension: when every other move falls well short of the table
+  // move's bound, the table move is searched a ply deeper. When another move
+  // beats beta too, the node is cut; when the bound alone beats beta, the
+  // table move is searched a ply shallower. Before the moves are generated:
+  // the search without the table move uses this ply's list.
+  int tableMoveExtension = 0;
+  if (depth >= 6 && tableMove && ply < 2 * s.iterationDepth && hit.depth >= depth - 3 &&
+      hit.bound != TableUpper && hit.score > -TOURNAMENT_MATE_FOUND && hit.score < TOURNAMENT_MATE_FOUND) {
+    int singularBeta = hit.score - depth;
+    here.excluded = tableMove;
+    int score = search(s, (depth - 1) / 2, ply, side, singularBeta - 1, singularBeta, cutNode);
+    here.excluded = 0;
+    if (s.stopped) return 0;
+    if (score < singularBeta)
+      tableMoveExtension = 1;
+    else if (singularBeta >= beta)
+      return singularBeta;
+    else if (hit.score >= beta)
+      tableMoveExtension = -1;
+    s.pvLength[ply] = ply;
+    s.stack[ply + 1].killers[0] = s.stack[ply + 1].killers[1] = 0;
   }
 
   MoveList& list = s.lists[ply];
@@ -630,6 +656,7 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
       quietJudged = true;
     }
     if (quietsCut) movesThatMightBeSearched--;
+    if (m.move == excluded) continue;
 
     if (moveCaptured(m.move) == KING) return TOURNAMENT_MATE;
     // Fetched before the move is made, checked and perhaps pruned, so that the child's first probe rarely waits.
@@ -664,7 +691,7 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
     legal++;
     here.move = m.move;
     s.stack[ply + 1].pliesFromNull = here.pliesFromNull + 1;
-    int newDepth = depth - 1;
+    int newDepth = depth - 1 + (m.move == tableMove ? tableMoveExtension : 0);
     int score;
     if (legal == 1) {
       score = -search(s, newDepth, ply + 1, 1 - side, -beta, -alpha, false);
@@ -705,7 +732,10 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
     }
   }
 
+  // Only the excluded move may be legal: neither mate nor stalemate.
+  if (legal == 0 && excluded) return alpha;
   if (legal == 0) return here.inCheck ? -TOURNAMENT_MATE + plyFromRoot(ply) : 0;
+  if (excluded) return best;
 
   TableBound bound = best >= beta ? TableLower : best > startAlpha ? TableExact : TableUpper;
   // Only a quiet result says what the static score missed, and only a bound
@@ -987,7 +1017,7 @@ void searchTournamentTree(Search& s, const Position& game, int side) {
   s.bestLength = 0;
   s.completedDepth = 0;
   for (int i = 0; i <= MAX_PLY; i++) {
-    s.stack[i] = TournamentPly{0, 0, {0, 0}, NO_EVAL, 0, false};
+    s.stack[i] = TournamentPly{0, 0, {0, 0}, NO_EVAL, 0, false, 0};
   }
   s.stack[1].pliesFromNull = s.pos.halfmoveClock;
   // The game's positions since the last irreversible move, for repetitions.

@@ -63,6 +63,7 @@ struct TournamentPly {
   int staticEval;
   int pliesFromNull;  // how far back repetitions are looked for
   bool inCheck;
+  Move excluded;      // searched without this move: is the table move singular?
 };
 
 struct TournamentRootMove {

@@ -1035,12 +1035,12 @@ TEST(UciThreads, OneThreadSearchesAsBefore) {
       "info depth 6 seldepth 12 score cp -21 upperbound nodes 1118 hashfull 6 pv f8d6 f1c4 g8f6 b1c3 e8g8",
       "info depth 6 seldepth 17 score cp -39 upperbound nodes 2603 hashfull 13 pv f8d6 f1c4 g8f6 b1c3 e8g8",
       "info depth 6 seldepth 17 score cp -40 nodes 3507 hashfull 19 pv d7d6 f1d3 b8c6 e1g1 g8f6 b1c3",
-      "info depth 7 seldepth 12 score cp -22 lowerbound nodes 6622 hashfull 42 pv b8c6",
-      "info depth 7 seldepth 13 score cp -22 nodes 7637 hashfull 46 pv b8c6 d2d4 e5d4 f3d4 c6d4 d1d4 g8f6",
-      "info depth 8 seldepth 15 score cp -32 nodes 10987 hashfull 71 pv b8c6 b1c3 f8c5 f1b5 g8f6 b5c6 d7c6 f3e5",
-      "info depth 9 seldepth 20 score cp -32 nodes 16506 hashfull 99 pv b8c6 d2d4 e5d4 f3d4 g8f6 b1c3 f8c5 d4b3 c5b6",
-      "info depth 9 seldepth 20 score cp -32 nodes 16506 hashfull 99 pv b8c6 d2d4 e5d4 f3d4 g8f6 b1c3 f8c5 d4b3 c5b6",
-      "bestmove b8c6 ponder d2d4",
+      "info depth 7 seldepth 15 score cp -36 nodes 8109 hashfull 51 pv b8c6 d2d4 e5d4 f3d4 f8b4 c2c3 c6d4",
+      "info depth 8 seldepth 18 score cp -27 nodes 13265 hashfull 89 pv b8c6 d2d4 e5d4 f3d4 f8b4 c2c3 b4c5 d4f5",
+      "info depth 9 seldepth 22 score cp -45 upperbound nodes 19290 hashfull 125 pv b8c6 d2d4 e5d4 f3d4 f8b4 c2c3 b4c5 d4f5",
+      "info depth 9 seldepth 22 score cp -29 nodes 24928 hashfull 159 pv b8c6 f1b5 g8f6 b1c3 f8c5 e1g1 e8g8 b5c6 d7c6 f3e5",
+      "info depth 9 seldepth 22 score cp -29 nodes 24928 hashfull 159 pv b8c6 f1b5 g8f6 b1c3 f8c5 e1g1 e8g8 b5c6 d7c6 f3e5",
+      "bestmove b8c6 ponder f1b5",
   };
   const std::string search = "position startpos moves e2e4 e7e5 g1f3\ngo depth 9";
   const std::string before[] = {
