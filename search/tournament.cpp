@@ -738,6 +738,8 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
   if (excluded) return best;
 
   TableBound bound = best >= beta ? TableLower : best > startAlpha ? TableExact : TableUpper;
+  // A quiet best move of a line, not only one that cut, is rewarded.
+  if (bound == TableExact && !isTactical(bestMove)) rewardQuiet(s, ply, side, bestMove, depth, quietsTried, quietCount);
   // Only a quiet result says what the static score missed, and only a bound
   // on the side that corrects it.
   if (!here.inCheck && !(bestMove && isTactical(bestMove)) && best > -TOURNAMENT_MATE_FOUND &&
