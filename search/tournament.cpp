@@ -853,7 +853,7 @@ int searchFullWindow(Search& s, int depth, int side, int first) {
 // bound is shown; a fail high's line is kept, its move is at least that good.
 int searchAspirated(Search& s, int depth, int side, int previousScore) {
   if (depth < 5) return searchFullWindow(s, depth, side, 0);
-  int delta = 18;
+  int delta = 12;
   int alpha = previousScore - delta > -TOURNAMENT_INFINITE ? previousScore - delta : -TOURNAMENT_INFINITE;
   int beta = previousScore + delta < TOURNAMENT_INFINITE ? previousScore + delta : TOURNAMENT_INFINITE;
   for (;;) {
