@@ -11,7 +11,7 @@
 # with apt-get into a cache (or taken from $ZERDO_WAC) and used only if its
 # SHA-256 is the one below, so that every figure is over the same 300.
 set -uo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit 3
 repo=$(pwd)
 jobs=4 seconds=1 search=tournament
 while getopts "j:t:s:" opt; do
@@ -45,9 +45,11 @@ if [[ ! -f $wac && -z ${ZERDO_WAC:-} ]]; then
   echo "deb-src http://deb.debian.org/debian $codename main" >"$work/apt/sources.list"
   apt_options=(-o "Dir::Etc::sourcelist=$work/apt/sources.list" -o Dir::Etc::sourceparts=/dev/null
     -o "Dir::State::Lists=$work/apt/lists" -q)
-  apt-get "${apt_options[@]}" update </dev/null >/dev/null 2>&1 &&
-    (cd "$work/src" && apt-get "${apt_options[@]}" source --download-only sjeng </dev/null >/dev/null 2>&1) ||
-    { echo "wac-test.sh: could not fetch the source of sjeng; set ZERDO_WAC to a copy of wac.epd" >&2; exit 3; }
+  if ! apt-get "${apt_options[@]}" update </dev/null >/dev/null 2>&1 ||
+    ! (cd "$work/src" && apt-get "${apt_options[@]}" source --download-only sjeng </dev/null >/dev/null 2>&1); then
+    echo "wac-test.sh: could not fetch the source of sjeng; set ZERDO_WAC to a copy of wac.epd" >&2
+    exit 3
+  fi
   tar -xzf "$work"/src/sjeng_*.orig.tar.gz -C "$work/src" --wildcards '*/tests/wac.epd' --strip-components 2 ||
     { echo "wac-test.sh: no tests/wac.epd in the source of sjeng" >&2; exit 3; }
   cp "$work/src/wac.epd" "$wac.part" && mv "$wac.part" "$wac"
