@@ -1092,8 +1092,12 @@ void searchTournamentTree(Search& s, const Position& game, int side) {
     if (s.limits.timed) {
       int64_t elapsed = s.limits.clock() - s.limits.startTime;
       int64_t target = s.limits.soft * tournamentTimeScale(stableIterations, drop) / 1000;
-      // The more of the iteration's effort went to the best move, the surer it is.
-      if (s.lineCount == 0 && depth >= 6) target = target * (1400 - 4 * bestMoveShare(s) / 5) / 1000;
+      // The more of the iteration's effort went to the best move, the surer it is:
+      // as usual at 85 %, up to 1.8 times the time below.
+      if (s.lineCount == 0 && depth >= 6) {
+        int scale = 2700 - 2 * bestMoveShare(s);
+        target = target * (scale < 1800 ? scale : 1800) / 1000;
+      }
       if (target > s.limits.hard) target = s.limits.hard;
       // The next iteration would hardly end before the target.
       if (elapsed >= target * 6 / 10) break;
