@@ -834,13 +834,6 @@ int searchRoot(Search& s, int depth, int side, int first, int alpha, int beta) {
   return best;
 }
 
-// Per mille of the root moves' nodes that the best one took in its last search.
-int bestMoveShare(const Search& s) {
-  int64_t total = 0;
-  for (int i = 0; i < s.rootMoveCount; i++) total += s.rootMoves[i].nodes;
-  return total > 0 ? (int)(s.rootMoves[0].nodes * 1000 / total) : 500;
-}
-
 void keepLine(Search& s, int score, int depth) {
   s.bestLength = s.pvLength[1] - 1;
   for (int i = 0; i < s.bestLength; i++) s.bestLine[i] = s.pv[1][i + 1];
@@ -1092,12 +1085,6 @@ void searchTournamentTree(Search& s, const Position& game, int side) {
     if (s.limits.timed) {
       int64_t elapsed = s.limits.clock() - s.limits.startTime;
       int64_t target = s.limits.soft * tournamentTimeScale(stableIterations, drop) / 1000;
-      // The more of the iteration's effort went to the best move, the surer it is:
-      // as usual at 85 %, up to 1.8 times the time below.
-      if (s.lineCount == 0 && depth >= 6) {
-        int scale = 2700 - 2 * bestMoveShare(s);
-        target = target * (scale < 1800 ? scale : 1800) / 1000;
-      }
       if (target > s.limits.hard) target = s.limits.hard;
       // The next iteration would hardly end before the target.
       if (elapsed >= target * 6 / 10) break;
