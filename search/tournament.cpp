@@ -75,11 +75,10 @@ inline bool mayPromote(const Position& pos, int side) {
   return (side ? pos.whitePawns & 0xFF00ULL : pos.blackPawns & 0x00FF000000000000ULL) != 0;
 }
 
-// The exchange on the move's square, for side making it; either side stops
-// capturing where going on would lose.
+// The exchange on the move's square, for side making it.
 inline int exchangeOf(const Position& pos, Move m, int side) {
   if (moveEnPassant(m)) return 0;
-  int gain = bestExchange(pos, moveFrom(m), moveTo(m), side);
+  int gain = staticExchange(pos, moveFrom(m), moveTo(m), side);
   if (movePromotion(m)) gain += pieceValue[movePromotion(m)] - pieceValue[PAWN];
   return gain;
 }
