@@ -107,49 +107,6 @@ int staticExchange(const Position& pos, int from, int to, int side) {
   }
 }
 
-int bestExchange(const Position& pos, int from, int to, int side) {
-  int target = pos.squares[to];
-  // gain[d]: what the side making the d-th capture has if the sequence stops
-  // right after it; at most 32 men can take part.
-  int gain[33];
-  gain[0] = pieceValue[target < 0 ? -target : target];
-  Bitboard attackers = (attackersOf(pos, to, 1) | attackersOf(pos, to, 0)) & ~squareBit[from];
-  int step = lineStep[from][to];
-  if (step != 0) attackers = addXrayAttackers(pos, attackers, from, step);
-
-  const Bitboard white[6] = {pos.whitePawns,  pos.whiteKnights, pos.whiteBishops,
-                             pos.whiteRooks,  pos.whiteQueens,  pos.whiteKing};
-  const Bitboard black[6] = {pos.blackPawns,  pos.blackKnights, pos.blackBishops,
-                             pos.blackRooks,  pos.blackQueens,  pos.blackKing};
-  int captures = 0;
-  int last = from;
-  int recapturer = 1 - side;
-  while (attackers && captures < 32) {
-    const Bitboard* kinds = recapturer ? white : black;
-    int square = -1;
-    for (int k = 0; k < 6; k++) {
-      Bitboard candidates = kinds[k] & attackers;
-      if (candidates) {
-        square = bitScan(candidates);
-        break;
-      }
-    }
-    if (square < 0) break;
-    int lastPiece = pos.squares[last];
-    captures++;
-    gain[captures] = pieceValue[lastPiece < 0 ? -lastPiece : lastPiece] - gain[captures - 1];
-    attackers &= ~squareBit[square];
-    step = lineStep[square][to];
-    if (step != 0) attackers = addXrayAttackers(pos, attackers, square, step);
-    last = square;
-    recapturer = 1 - recapturer;
-  }
-  // From the last capture back: each side takes only when that is better than stopping.
-  for (; captures > 0; captures--)
-    if (gain[captures] > -gain[captures - 1]) gain[captures - 1] = -gain[captures];
-  return gain[0];
-}
-
 namespace {
 
 bool kingPathSafe(const Position& pos, int a, int b, int c, int byWhite) {

@@ -10,7 +10,4 @@ int leastValuableAttacker(const Position& pos, int s, int byWhite);
 int inCheck(const Position& pos, int side);  // type of the cheapest attacker of side's king, 0 if none
 Bitboard addXrayAttackers(const Position& pos, Bitboard attackers, int s, int step);
 int staticExchange(const Position& pos, int from, int to, int side);
-// The same capture sequence, but each side may stop capturing when going on
-// would lose: what side can make of it at best.
-int bestExchange(const Position& pos, int from, int to, int side);
 bool isPseudoLegal(const Position& pos, int ply, int side, ScoredMove move);

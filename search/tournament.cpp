@@ -653,8 +653,6 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
     bool quietJudged = false;
     if (!tactical && shallowPruning && !mayGiveCheck(checks, m.move)) {
       if (quietHopeless(s, depth, legal, eval, alpha, m.score, quietsCut)) continue;
-      // A man moved where it is lost, near the horizon.
-      if (depth <= 7 && bestExchange(s.pos, moveFrom(m.move), moveTo(m.move), side) < -25 * depth * depth) continue;
       quietJudged = true;
     }
     if (quietsCut) movesThatMightBeSearched--;

@@ -131,35 +131,6 @@ TEST(AttacksTest, StaticExchange) {
   }
 }
 
-// The classic exchange runs to the end; the best one lets either side stop.
-TEST(AttacksTest, BestExchangeLetsEitherSideStop) {
-  struct Case {
-    const char* fen;
-    int from, to, side, runToTheEnd, best;
-  } cases[] = {
-      // Nothing to choose: the two agree.
-      {"4k3/8/2p5/3n4/4P3/8/8/4K3 w - - 0 1", 36, 27, WHITE, 220, 220},
-      {"3q3k/3r4/3n4/8/8/8/3R4/3RK3 w - - 0 1", 51, 19, WHITE, -180, -180},
-      {"4k3/3p4/8/8/8/8/8/3RK3 w - - 0 1", 59, 11, WHITE, -400, -400},
-      // The first capture is made whatever it costs.
-      {"4k3/8/4p3/3p4/8/8/8/3QK3 w - - 0 1", 59, 27, WHITE, -800, -800},
-      // N x P: the queen does not take back, the rook behind would win it.
-      {"3qk3/8/8/3p4/8/2N5/8/3RK3 w - - 0 1", 42, 27, WHITE, 100 - 320 + 900, 100},
-      // B x N, P x B: the queen does not take the pawn, a rook guards it.
-      {"3r3k/8/4p3/3n4/8/1B6/8/3Q3K w - - 0 1", 41, 27, WHITE, 320 - 330 + 100 - 900, 320 - 330},
-      // The king does not take a guarded rook.
-      {"4k3/3p4/8/8/B7/8/8/3RK3 w - - 0 1", 59, 11, WHITE, 100 - 500 + 2000, 100},
-      // Black capturing, and stopping alike.
-      {"3rk3/8/8/8/8/8/8/3QK3 b - - 0 1", 3, 59, BLACK, 400, 400},
-      {"3rk3/8/4n3/8/3P4/8/8/3QK3 b - - 0 1", 20, 35, BLACK, 100 - 320 + 900, 100},
-  };
-  for (const Case& c : cases) {
-    setPosition(c.fen);
-    EXPECT_EQ(staticExchange(board, c.from, c.to, c.side), c.runToTheEnd) << c.fen;
-    EXPECT_EQ(bestExchange(board, c.from, c.to, c.side), c.best) << c.fen;
-  }
-}
-
 TEST(AttacksTest, IsPseudoLegal) {
   struct Case {
     const char* fen;
