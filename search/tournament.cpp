@@ -702,7 +702,6 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
         if (pvNode) reduction--;
         if (!improving) reduction++;
         if (cutNode) reduction++;
-        if (tableMove && isTactical(tableMove)) reduction++;
         if (m.score >= ORDER_COUNTER) reduction -= 2;
         else reduction -= m.score / 8192;
         if (here.inCheck) reduction--;
