@@ -16,7 +16,7 @@ enum TableBound : uint8_t { TableNone = 0, TableUpper = 1, TableLower = 2, Table
 
 struct TableEntry {
   std::atomic<uint64_t> checkAndMove;  // (the key's upper half << 32 | move) ^ mixed data
-  std::atomic<uint64_t> data;          // score, eval, depth, bound and age
+  std::atomic<uint64_t> data;          // score, eval, depth, bound, age and the line's mark
 };
 
 const int TABLE_BUCKET_SIZE = 4;
