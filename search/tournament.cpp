@@ -493,7 +493,7 @@ int quiescence(Search& s, int ply, int side, int alpha, int beta) {
 
   TableBound bound = best >= beta ? TableLower : best > startAlpha ? TableExact : TableUpper;
   storeTournamentTable(*s.table, key, plyFromRoot(ply), bestMove, best, rawEval == NO_EVAL ? 0 : rawEval, 0,
-                       bound);
+                       bound, hit.found && hit.onLine);
   return best;
 }
 
@@ -522,6 +522,8 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
   // move are not its own.
   const Move excluded = here.excluded;
   Move tableMove = hit.found && !excluded ? hit.move : 0;
+  // Once on a principal variation, a node is searched with more care.
+  const bool onLine = pvNode || (hit.found && hit.onLine);
   if (hit.found && !excluded && !pvNode && hit.depth >= depth &&
       (hit.bound == TableExact || (hit.bound == TableLower && hit.score >= beta) ||
        (hit.bound == TableUpper && hit.score <= alpha)))
@@ -699,7 +701,7 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
       int reduction = 0;
       if (depth >= 3 && legal > 1 + pvNode && !tactical && !givesCheck) {
         reduction = baseReduction(s, depth, legal);
-        if (pvNode) reduction--;
+        if (onLine) reduction--;
         if (!improving) reduction++;
         if (cutNode) reduction++;
         if (m.score >= ORDER_COUNTER) reduction -= 2;
@@ -750,7 +752,7 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
       learnCorrection(s.correction[side][structureSlot], depth, best, here.staticEval);
   }
   storeTournamentTable(*s.table, here.key, plyFromRoot(ply), bestMove, best,
-                       here.staticEval == NO_EVAL ? 0 : here.staticEval, depth, bound);
+                       here.staticEval == NO_EVAL ? 0 : here.staticEval, depth, bound, onLine);
   return best;
 }
 
@@ -829,7 +831,7 @@ int searchRoot(Search& s, int depth, int side, int first, int alpha, int beta) {
   if (!s.stopped && bestMove && first == 0) {
     TableBound bound = best >= beta ? TableLower : best > startAlpha ? TableExact : TableUpper;
     storeTournamentTable(*s.table, here.key, 0, bestMove, best, here.staticEval == NO_EVAL ? 0 : here.staticEval,
-                         depth, bound);
+                         depth, bound, true);
   }
   return best;
 }

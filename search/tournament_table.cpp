@@ -18,6 +18,7 @@ struct EntryFields {
   int16_t eval;    // the static evaluation, from the side to move
   uint8_t depth;
   uint8_t boundAndAge;  // bound in bits 0-1, age in bits 2-7
+  bool onLine;
 };
 
 // Spreads every bit of the data word over the upper half, where the check is:
@@ -34,12 +35,13 @@ inline EntryFields readEntry(const TableEntry& e) {
   f.eval = (int16_t)(uint16_t)(data >> 16);
   f.depth = (uint8_t)(data >> 32);
   f.boundAndAge = (uint8_t)(data >> 40);
+  f.onLine = (data >> 48) & 1;
   return f;
 }
 
 inline void writeEntry(TableEntry& e, const EntryFields& f) {
   uint64_t data = (uint64_t)(uint16_t)f.score | (uint64_t)(uint16_t)f.eval << 16 | (uint64_t)f.depth << 32 |
-                  (uint64_t)f.boundAndAge << 40;
+                  (uint64_t)f.boundAndAge << 40 | (uint64_t)f.onLine << 48;
   uint64_t checkAndMove = ((uint64_t)f.check << 32 | f.move) ^ mixed(data);
   e.data.store(data, std::memory_order_relaxed);
   e.checkAndMove.store(checkAndMove, std::memory_order_relaxed);
@@ -123,7 +125,7 @@ int tournamentTableMegabytes(const TournamentTable& table) {
 }
 
 TableHit probeTournamentTable(const TournamentTable& table, uint64_t key, int plyFromRoot) {
-  TableHit hit = {false, 0, 0, 0, 0, TableNone};
+  TableHit hit = {false, 0, 0, 0, 0, TableNone, false};
   const TableBucket& bucket = table.buckets[key & table.bucketMask];
   uint32_t check = (uint32_t)(key >> 32);
   for (const TableEntry& entry : bucket.entries) {
@@ -135,13 +137,14 @@ TableHit probeTournamentTable(const TournamentTable& table, uint64_t key, int pl
     hit.eval = e.eval;
     hit.depth = e.depth;
     hit.bound = (TableBound)boundOf(e);
+    hit.onLine = e.onLine;
     return hit;
   }
   return hit;
 }
 
 void storeTournamentTable(TournamentTable& table, uint64_t key, int plyFromRoot, Move move, int score,
-                          int eval, int depth, TableBound bound) {
+                          int eval, int depth, TableBound bound, bool onLine) {
   TableBucket& bucket = table.buckets[key & table.bucketMask];
   uint32_t check = (uint32_t)(key >> 32);
   int tableAge = table.age.load(std::memory_order_relaxed);
@@ -179,6 +182,7 @@ void storeTournamentTable(TournamentTable& table, uint64_t key, int plyFromRoot,
   written.eval = (int16_t)eval;
   written.depth = (uint8_t)depth;
   written.boundAndAge = (uint8_t)(bound | (tableAge << 2));
+  written.onLine = onLine;
   writeEntry(bucket.entries[slot], written);
   if (!table.dirty.load(std::memory_order_relaxed)) table.dirty.store(true, std::memory_order_relaxed);
 }

@@ -16,7 +16,7 @@ enum TableBound : uint8_t { TableNone = 0, TableUpper = 1, TableLower = 2, Table
 
 struct TableEntry {
   std::atomic<uint64_t> checkAndMove;  // (the key's upper half << 32 | move) ^ mixed data
-  std::atomic<uint64_t> data;          // score, eval, depth, bound and age
+  std::atomic<uint64_t> data;          // score, eval, depth, bound, age and the line's mark
 };
 
 const int TABLE_BUCKET_SIZE = 4;
@@ -39,6 +39,7 @@ struct TableHit {
   int eval;
   int depth;
   TableBound bound;
+  bool onLine;  // the node was, when written, on a principal variation or had been
 };
 
 // Made anew for a width in megabytes: the largest power-of-two count of
@@ -58,7 +59,7 @@ int tournamentTableMegabytes(const TournamentTable& table);
 // root: plyFromRoot is the node's distance from the root.
 TableHit probeTournamentTable(const TournamentTable& table, uint64_t key, int plyFromRoot);
 void storeTournamentTable(TournamentTable& table, uint64_t key, int plyFromRoot, Move move, int score,
-                          int eval, int depth, TableBound bound);
+                          int eval, int depth, TableBound bound, bool onLine = false);
 
 inline void prefetchTournamentTable(const TournamentTable& table, uint64_t key) {
   __builtin_prefetch(&table.buckets[key & table.bucketMask]);

@@ -75,14 +75,14 @@ TEST(TournamentTable, EntriesWrittenAtOnceAreNeverReadTorn) {
         uint32_t check = 1 + (state >> 16) % 24;
         if (i % 2) {
           storeTournamentTable(t.table, keyOf(check), 0, (Move)check, 3 * (int)check, -(int)check, (int)check % 50,
-                               TableExact);
+                               TableExact, check % 2 == 1);
           continue;
         }
         TableHit hit = probeTournamentTable(t.table, keyOf(check), 0);
         if (!hit.found) continue;
         found++;
         if (hit.move != check || hit.score != 3 * (int)check || hit.eval != -(int)check ||
-            hit.depth != (int)check % 50 || hit.bound != TableExact)
+            hit.depth != (int)check % 50 || hit.bound != TableExact || hit.onLine != (check % 2 == 1))
           torn++;
       }
     });
