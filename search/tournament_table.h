@@ -59,7 +59,7 @@ int tournamentTableMegabytes(const TournamentTable& table);
 // root: plyFromRoot is the node's distance from the root.
 TableHit probeTournamentTable(const TournamentTable& table, uint64_t key, int plyFromRoot);
 void storeTournamentTable(TournamentTable& table, uint64_t key, int plyFromRoot, Move move, int score,
-                          int eval, int depth, TableBound bound, bool onLine = false);
+                          int eval, int depth, TableBound bound, bool onLine);
 
 inline void prefetchTournamentTable(const TournamentTable& table, uint64_t key) {
   __builtin_prefetch(&table.buckets[key & table.bucketMask]);

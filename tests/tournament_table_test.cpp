@@ -32,7 +32,7 @@ TEST(TournamentTable, MatesAreCountedFromTheNode) {
   };
   uint32_t check = 1;
   for (const Case& c : cases) {
-    storeTournamentTable(t.table, keyOf(check), c.storedAt, 0, c.score, 0, 5, TableExact);
+    storeTournamentTable(t.table, keyOf(check), c.storedAt, 0, c.score, 0, 5, TableExact, false);
     TableHit hit = probeTournamentTable(t.table, keyOf(check), c.readAt);
     ASSERT_TRUE(hit.found);
     EXPECT_EQ(hit.score, c.read) << c.score << " stored at " << c.storedAt << ", read at " << c.readAt;
@@ -44,19 +44,19 @@ TEST(TournamentTable, DeepAndCurrentEntriesStay) {
   Table t;
   // A full bucket: depths 9, 3, 7, 12.
   const int depths[] = {9, 3, 7, 12};
-  for (uint32_t i = 0; i < 4; i++) storeTournamentTable(t.table, keyOf(10 + i), 0, 0, 0, 0, depths[i], TableLower);
+  for (uint32_t i = 0; i < 4; i++) storeTournamentTable(t.table, keyOf(10 + i), 0, 0, 0, 0, depths[i], TableLower, false);
   // A fifth position takes the shallowest's place.
-  storeTournamentTable(t.table, keyOf(20), 0, 0, 0, 0, 4, TableLower);
+  storeTournamentTable(t.table, keyOf(20), 0, 0, 0, 0, 4, TableLower, false);
   EXPECT_TRUE(probeTournamentTable(t.table, keyOf(20), 0).found);
   EXPECT_FALSE(probeTournamentTable(t.table, keyOf(11), 0).found);
   for (uint32_t kept : {10u, 12u, 13u}) EXPECT_TRUE(probeTournamentTable(t.table, keyOf(kept), 0).found) << kept;
   // A shallower result for a position does not wipe its deeper one...
-  storeTournamentTable(t.table, keyOf(13), 0, 0, 77, 0, 2, TableUpper);
+  storeTournamentTable(t.table, keyOf(13), 0, 0, 77, 0, 2, TableUpper, false);
   EXPECT_EQ(probeTournamentTable(t.table, keyOf(13), 0).depth, 12);
   // ... but in a later search old entries go first, deep as they are.
   ageTournamentTable(t.table);
   ageTournamentTable(t.table);
-  storeTournamentTable(t.table, keyOf(30), 0, 0, 0, 0, 1, TableLower);
+  storeTournamentTable(t.table, keyOf(30), 0, 0, 0, 0, 1, TableLower, false);
   EXPECT_TRUE(probeTournamentTable(t.table, keyOf(30), 0).found);
   EXPECT_FALSE(probeTournamentTable(t.table, keyOf(20), 0).found);  // the shallowest of the old ones
 }
