@@ -993,7 +993,7 @@ int tournamentMateMoves(int score) {
 void initTournamentSearch(Search& s) {
   std::memset(&s, 0, sizeof s);
   for (int d = 1; d < 64; d++)
-    for (int m = 1; m < 64; m++) s.reductions[d][m] = (uint8_t)(0.75 + std::log((double)d) * std::log((double)m) / 2.0);
+    for (int m = 1; m < 64; m++) s.reductions[d][m] = (uint8_t)(0.75 + std::log((double)d) * std::log((double)m) / 2.25);
 }
 
 void clearTournamentHistory(Search& s) {
