@@ -229,23 +229,6 @@ inline int victimOf(Move m) { return pieceValue[moveCaptured(m)] + (movePromotio
 // good one from a bad one.
 inline bool exchangeDecides(Move m) { return victimOf(m) < pieceValue[movePiece(m)]; }
 
-// The squares the other side's pawns attack.
-inline Bitboard pawnThreatsAgainst(const Position& pos, int side) {
-  const Bitboard fileH = FILE_A << 7;
-  if (side) return ((pos.blackPawns & ~FILE_A) << 7) | ((pos.blackPawns & ~fileH) << 9);
-  return ((pos.whitePawns & ~FILE_A) >> 9) | ((pos.whitePawns & ~fileH) >> 7);
-}
-
-// A piece leaving a square the other side's pawns attack is tried earlier;
-// one stepping onto such a square, later.
-const int PAWN_THREAT_ORDER = 8000;
-
-inline int pawnThreatOrder(Bitboard threats, Move m) {
-  if ((movePiece(m) & 7) == PAWN || (movePiece(m) & 7) == KING) return 0;
-  bool from = (threats & squareBit[moveFrom(m)]) != 0, to = (threats & squareBit[moveTo(m)]) != 0;
-  return from == to ? 0 : from ? PAWN_THREAT_ORDER : -PAWN_THREAT_ORDER;
-}
-
 // Scores the moves of the list from first on.
 void scoreMoves(Search& s, MoveList& list, int ply, int side, Move tableMove, int first = 0) {
   // Read once: the scores written below cannot change them, which the
@@ -253,7 +236,6 @@ void scoreMoves(Search& s, MoveList& list, int ply, int side, Move tableMove, in
   const Move counter = counterOf(s, ply);
   const Move killer = s.stack[ply].killers[0], secondKiller = s.stack[ply].killers[1];
   const ContinuationRows rows = continuationRowsOf(s, ply, side);
-  const Bitboard pawnThreats = pawnThreatsAgainst(s.pos, side);
   ScoredMove* moves = list.moves;
   const int count = list.count;
   for (int i = first; i < count; i++) {
@@ -277,7 +259,7 @@ void scoreMoves(Search& s, MoveList& list, int ply, int side, Move tableMove, in
     } else if (m == counter) {
       score = ORDER_COUNTER;
     } else {
-      score = quietScoreOf(s, rows, side, m) + pawnThreatOrder(pawnThreats, m);
+      score = quietScoreOf(s, rows, side, m);
     }
     moves[i].score = score;
   }
