@@ -579,7 +579,7 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
   // table move is searched a ply shallower. Before the moves are generated:
   // the search without the table move uses this ply's list.
   int tableMoveExtension = 0;
-  if (depth >= 5 && tableMove && ply < 2 * s.iterationDepth && hit.depth >= depth - 3 &&
+  if (depth >= 6 && tableMove && ply < 2 * s.iterationDepth && hit.depth >= depth - 3 &&
       hit.bound != TableUpper && hit.score > -TOURNAMENT_MATE_FOUND && hit.score < TOURNAMENT_MATE_FOUND) {
     int singularBeta = hit.score - depth;
     here.excluded = tableMove;
