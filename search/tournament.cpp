@@ -229,33 +229,6 @@ inline int victimOf(Move m) { return pieceValue[moveCaptured(m)] + (movePromotio
 // good one from a bad one.
 inline bool exchangeDecides(Move m) { return victimOf(m) < pieceValue[movePiece(m)]; }
 
-// Where side's quiet moves may check the other king: by the mover's type,
-// the squares it would attack the king from, and the squares a man leaves
-// to uncover a line (or to move along one) to the king.
-struct CheckSquares {
-  Bitboard directFrom[8];
-  Bitboard uncovering;
-};
-
-inline void findCheckSquares(const Position& pos, int side, CheckSquares& checks) {
-  int king = side ? pos.blackKingSquare : pos.whiteKingSquare;
-  Bitboard diagonal = diagonalLines[king], straight = straightLines[king];
-  Bitboard diagonalReach = bishopAttacksOf(pos, king), straightReach = rookAttacksOf(pos, king);
-  checks.directFrom[NO_PIECE] = 0;
-  checks.directFrom[PAWN] = side ? blackPawnAttacks[king] : whitePawnAttacks[king];
-  checks.directFrom[KNIGHT] = knightAttacks[king];
-  checks.directFrom[BISHOP] = diagonalReach;
-  checks.directFrom[ROOK] = straightReach;
-  checks.directFrom[QUEEN] = diagonalReach | straightReach;
-  checks.directFrom[KING] = 0;  // next to the other king: illegal, passed over anyway
-  checks.directFrom[7] = 0;
-  Bitboard diagonalSliders = side ? pos.whiteBishops | pos.whiteQueens : pos.blackBishops | pos.blackQueens;
-  Bitboard straightSliders = side ? pos.whiteRooks | pos.whiteQueens : pos.blackRooks | pos.blackQueens;
-  checks.uncovering = (diagonal & diagonalSliders ? diagonal : 0) | (straight & straightSliders ? straight : 0);
-}
-
-const int QUIET_CHECK_ORDER = 8000;
-
 // Scores the moves of the list from first on.
 void scoreMoves(Search& s, MoveList& list, int ply, int side, Move tableMove, int first = 0) {
   // Read once: the scores written below cannot change them, which the
@@ -263,8 +236,6 @@ void scoreMoves(Search& s, MoveList& list, int ply, int side, Move tableMove, in
   const Move counter = counterOf(s, ply);
   const Move killer = s.stack[ply].killers[0], secondKiller = s.stack[ply].killers[1];
   const ContinuationRows rows = continuationRowsOf(s, ply, side);
-  CheckSquares checks;
-  findCheckSquares(s.pos, side, checks);
   ScoredMove* moves = list.moves;
   const int count = list.count;
   for (int i = first; i < count; i++) {
@@ -289,8 +260,6 @@ void scoreMoves(Search& s, MoveList& list, int ply, int side, Move tableMove, in
       score = ORDER_COUNTER;
     } else {
       score = quietScoreOf(s, rows, side, m);
-      // A direct check is tried earlier.
-      if (checks.directFrom[movePiece(m) & 7] & squareBit[moveTo(m)]) score += QUIET_CHECK_ORDER;
     }
     moves[i].score = score;
   }
@@ -357,6 +326,31 @@ void rewardQuiet(Search& s, int ply, int side, Move best, int depth, const Move*
   }
   Move previous = s.stack[ply - 1].move;
   if (ply > 1 && previous) s.counterMoves[movePiece(previous)][moveTo(previous)] = best;
+}
+
+// Where side's quiet moves may check the other king: by the mover's type,
+// the squares it would attack the king from, and the squares a man leaves
+// to uncover a line (or to move along one) to the king.
+struct CheckSquares {
+  Bitboard directFrom[8];
+  Bitboard uncovering;
+};
+
+inline void findCheckSquares(const Position& pos, int side, CheckSquares& checks) {
+  int king = side ? pos.blackKingSquare : pos.whiteKingSquare;
+  Bitboard diagonal = diagonalLines[king], straight = straightLines[king];
+  Bitboard diagonalReach = bishopAttacksOf(pos, king), straightReach = rookAttacksOf(pos, king);
+  checks.directFrom[NO_PIECE] = 0;
+  checks.directFrom[PAWN] = side ? blackPawnAttacks[king] : whitePawnAttacks[king];
+  checks.directFrom[KNIGHT] = knightAttacks[king];
+  checks.directFrom[BISHOP] = diagonalReach;
+  checks.directFrom[ROOK] = straightReach;
+  checks.directFrom[QUEEN] = diagonalReach | straightReach;
+  checks.directFrom[KING] = 0;  // next to the other king: illegal, passed over anyway
+  checks.directFrom[7] = 0;
+  Bitboard diagonalSliders = side ? pos.whiteBishops | pos.whiteQueens : pos.blackBishops | pos.blackQueens;
+  Bitboard straightSliders = side ? pos.whiteRooks | pos.whiteQueens : pos.blackRooks | pos.blackQueens;
+  checks.uncovering = (diagonal & diagonalSliders ? diagonal : 0) | (straight & straightSliders ? straight : 0);
 }
 
 // False only when the quiet move m cannot check the other king.
