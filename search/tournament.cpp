@@ -858,14 +858,10 @@ int searchAspirated(Search& s, int depth, int side, int previousScore) {
   int delta = 12;
   int alpha = previousScore - delta > -TOURNAMENT_INFINITE ? previousScore - delta : -TOURNAMENT_INFINITE;
   int beta = previousScore + delta < TOURNAMENT_INFINITE ? previousScore + delta : TOURNAMENT_INFINITE;
-  // After a fail high the move is likely good: it is checked again a ply
-  // shallower for each fail high in a row, which is quicker.
-  int failedHigh = 0;
   for (;;) {
-    int score = searchRoot(s, depth - failedHigh > 1 ? depth - failedHigh : 1, side, 0, alpha, beta);
+    int score = searchRoot(s, depth, side, 0, alpha, beta);
     if (s.stopped) return score;
     if (score <= alpha) {
-      failedHigh = 0;
       s.hooks.bestLine(s, depth, score, TableUpper);
       beta = (alpha + beta) / 2;
       alpha = score - delta > -TOURNAMENT_INFINITE ? score - delta : -TOURNAMENT_INFINITE;
@@ -873,7 +869,6 @@ int searchAspirated(Search& s, int depth, int side, int previousScore) {
       keepLine(s, score, s.completedDepth);
       s.hooks.bestLine(s, depth, score, TableLower);
       beta = score + delta < TOURNAMENT_INFINITE ? score + delta : TOURNAMENT_INFINITE;
-      failedHigh++;
     } else {
       return score;
     }
