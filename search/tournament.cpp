@@ -699,14 +699,12 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
       score = -search(s, newDepth, ply + 1, 1 - side, -beta, -alpha, false);
     } else {
       int reduction = 0;
-      // Quiet moves and captures that lose their exchange.
-      if (depth >= 3 && legal > 1 + pvNode && (!tactical || m.score < ORDER_GOOD_CAPTURE) && !givesCheck) {
+      if (depth >= 3 && legal > 1 + pvNode && !tactical && !givesCheck) {
         reduction = baseReduction(s, depth, legal);
         if (onLine) reduction--;
         if (!improving) reduction++;
         if (cutNode) reduction++;
-        if (tactical) reduction--;
-        else if (m.score >= ORDER_COUNTER) reduction -= 2;
+        if (m.score >= ORDER_COUNTER) reduction -= 2;
         else reduction -= m.score / 8192;
         if (here.inCheck) reduction--;
         if (reduction < 0) reduction = 0;
