@@ -699,10 +699,8 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
       score = -search(s, newDepth, ply + 1, 1 - side, -beta, -alpha, false);
     } else {
       int reduction = 0;
-      // A quiet check is reduced too, a ply less.
-      if (depth >= 3 && legal > 1 + pvNode && !tactical) {
+      if (depth >= 3 && legal > 1 + pvNode && !tactical && !givesCheck) {
         reduction = baseReduction(s, depth, legal);
-        if (givesCheck) reduction--;
         if (onLine) reduction--;
         if (!improving) reduction++;
         if (cutNode) reduction++;
