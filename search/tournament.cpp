@@ -702,8 +702,6 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
       if (depth >= 3 && legal > 1 + pvNode && !tactical && !givesCheck) {
         reduction = baseReduction(s, depth, legal);
         if (onLine) reduction--;
-        // A marked node whose table score beats alpha is likely to be on the line again.
-        if (onLine && hit.found && hit.score > alpha) reduction--;
         if (!improving) reduction++;
         if (cutNode) reduction++;
         if (m.score >= ORDER_COUNTER) reduction -= 2;
