@@ -314,7 +314,7 @@ void rewardQuiet(Search& s, int ply, int side, Move best, int depth, const Move*
   // reductions and the shallow pruning read it; gravity still holds it within
   // HISTORY_LIMIT, far below the killers' and counter's scores.
   int bonus = 16 * (depth * depth + 2 * depth);
-  if (bonus > 2400) bonus = 2400;
+  if (bonus > 1600) bonus = 1600;
   ContinuationRows rows = continuationRowsOf(s, ply, side);
   nudgeQuiet(s, rows, side, best, bonus);
   for (int i = 0; i < triedCount; i++)
