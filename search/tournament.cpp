@@ -548,9 +548,8 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
   s.stack[ply + 1].killers[0] = s.stack[ply + 1].killers[1] = 0;
 
   if (!pvNode && !here.inCheck && !excluded) {
-    // Reverse futility: far enough above beta that a quiet reply will not bring it back;
-    // the static score overstates it, so the score returned is halfway to beta.
-    if (depth <= 8 && eval - (90 - 30 * improving) * depth >= beta && eval < TOURNAMENT_MATE_FOUND) return (eval + beta) / 2;
+    // Reverse futility: far enough above beta that a quiet reply will not bring it back.
+    if (depth <= 8 && eval - (90 - 30 * improving) * depth >= beta && eval < TOURNAMENT_MATE_FOUND) return eval;
 
     // Razoring: far below alpha, only captures could save it.
     if (depth <= 3 && eval + 250 * depth < alpha) {
