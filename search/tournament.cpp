@@ -424,8 +424,7 @@ int quiescence(Search& s, int ply, int side, int alpha, int beta) {
     if (hit.found && (hit.bound == TableExact || (hit.bound == TableLower && hit.score > standPat) ||
                       (hit.bound == TableUpper && hit.score < standPat)))
       best = hit.score;
-    // Off the line, a stand-pat cut returns halfway to beta: the static score overstates it.
-    if (best >= beta) return !pvNode && best < TOURNAMENT_MATE_FOUND ? (best + beta) / 2 : best;
+    if (best >= beta) return best;
     if (best > alpha) alpha = best;
   }
   int startAlpha = alpha;
