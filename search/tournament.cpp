@@ -581,7 +581,7 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
   int tableMoveExtension = 0;
   if (depth >= 6 && tableMove && ply < 2 * s.iterationDepth && hit.depth >= depth - 3 &&
       hit.bound != TableUpper && hit.score > -TOURNAMENT_MATE_FOUND && hit.score < TOURNAMENT_MATE_FOUND) {
-    int singularBeta = hit.score - 2 * depth;
+    int singularBeta = hit.score - depth;
     here.excluded = tableMove;
     int score = search(s, (depth - 1) / 2, ply, side, singularBeta - 1, singularBeta, cutNode);
     here.excluded = 0;
