@@ -578,7 +578,7 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
   // the node to fall short of that margin at a depth near enough.
   if (!pvNode && !here.inCheck && !excluded && depth >= 5 && beta > -TOURNAMENT_MATE_FOUND &&
       beta < TOURNAMENT_MATE_FOUND) {
-    const int probBeta = beta + 200;
+    const int probBeta = beta + 150;
     if (!(hit.found && hit.depth >= depth - 3 && hit.score < probBeta)) {
       const int staticScore = here.staticEval + correctionAt(s, side, structureSlot);
       MoveList& captures = s.lists[ply];
