@@ -573,45 +573,6 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
     }
   }
 
-  // ProbCut: a good capture whose shallow search beats beta by a margin is
-  // taken to beat beta at full depth too. Not when the table already knows
-  // the node to fall short of that margin at a depth near enough.
-  if (!pvNode && !here.inCheck && !excluded && depth >= 5 && beta > -TOURNAMENT_MATE_FOUND &&
-      beta < TOURNAMENT_MATE_FOUND) {
-    const int probBeta = beta + 150;
-    if (!(hit.found && hit.depth >= depth - 3 && hit.score < probBeta)) {
-      const int staticScore = here.staticEval + correctionAt(s, side, structureSlot);
-      MoveList& captures = s.lists[ply];
-      captures.count = 0;
-      generateCaptures(s.pos, ply, side, captures);
-      scoreMoves(s, captures, ply, side, tableMove && isTactical(tableMove) ? tableMove : 0);
-      for (int i = 0; i < captures.count; i++) {
-        ScoredMove m = pickNext(s.pos, side, captures, i);
-        if (m.score < ORDER_GOOD_CAPTURE) break;
-        if (movePromotion(m.move) && !isQueenPromotion(m.move)) continue;
-        if (moveCaptured(m.move) == KING) return TOURNAMENT_MATE;
-        if (exchangeOf(s.pos, m.move, side) < probBeta - staticScore) continue;
-        makeMove(s.pos, ply, m, side);
-        if (inCheck(s.pos, side)) {
-          unmakeMove(s.pos, ply, m, side);
-          continue;
-        }
-        here.move = m.move;
-        s.stack[ply + 1].pliesFromNull = here.pliesFromNull + 1;
-        int score = -quiescence(s, ply + 1, 1 - side, -probBeta, -probBeta + 1);
-        if (score >= probBeta) score = -search(s, depth - 4, ply + 1, 1 - side, -probBeta, -probBeta + 1, !cutNode);
-        unmakeMove(s.pos, ply, m, side);
-        if (s.stopped) return 0;
-        if (score >= probBeta) {
-          storeTournamentTable(*s.table, here.key, plyFromRoot(ply), m.move, score, here.staticEval, depth - 3,
-                               TableLower, onLine);
-          return score;
-        }
-      }
-      s.stack[ply + 1].killers[0] = s.stack[ply + 1].killers[1] = 0;
-    }
-  }
-
   // Singular extension: when every other move falls well short of the table
   // move's bound, the table move is searched a ply deeper. When another move
   // beats beta too, the node is cut; when the bound alone beats beta, the
