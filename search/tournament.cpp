@@ -704,7 +704,7 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
         if (onLine) reduction--;
         if (!improving) reduction++;
         if (cutNode) reduction++;
-        if (m.score >= ORDER_COUNTER) reduction -= 1;
+        if (m.score >= ORDER_COUNTER) reduction -= 2;
         else reduction -= m.score / 8192;
         if (here.inCheck) reduction--;
         if (reduction < 0) reduction = 0;
