@@ -552,7 +552,7 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
     if (depth <= 8 && eval - (90 - 30 * improving) * depth >= beta && eval < TOURNAMENT_MATE_FOUND) return eval;
 
     // Razoring: far below alpha, only captures could save it.
-    if (depth <= 3 && eval + 200 * depth < alpha) {
+    if (depth <= 3 && eval + 250 * depth < alpha) {
       int score = quiescence(s, ply, side, alpha, alpha + 1);
       if (score <= alpha) return score;
     }
