@@ -394,7 +394,7 @@ inline bool futile(const Search& s, int depth, int legal, int eval, int alpha) {
 // late-move limit, futile and neither killer nor counter, or with a poor history.
 inline bool quietHopeless(const Search& s, int depth, int legal, int eval, int alpha, int orderScore, bool lateMovesCut) {
   return lateMovesCut || (orderScore < ORDER_COUNTER && futile(s, depth, legal, eval, alpha)) ||
-         (depth <= 4 && orderScore < -4000 * depth);
+         (depth <= 4 && orderScore < -3000 * depth);
 }
 
 int quiescence(Search& s, int ply, int side, int alpha, int beta) {
