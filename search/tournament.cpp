@@ -180,45 +180,7 @@ bool isRepetition(const Search& s, int ply) {
 // By the move's squares as its word holds them: its low twelve bits.
 inline int squaresOf(Move m) { return m & 4095; }
 
-inline int threatIndexOf(Bitboard threats, Move m) {
-  return ((threats & squareBit[moveFrom(m)]) ? 2 : 0) + ((threats & squareBit[moveTo(m)]) ? 1 : 0);
-}
-
-inline int32_t& historyOf(Search& s, int side, Bitboard threats, Move m) {
-  return s.history[side][threatIndexOf(threats, m)][squaresOf(m)];
-}
-
-// The squares the side not to move attacks.
-inline Bitboard threatsAgainst(const Position& pos, int side) {
-  bool white = side == 0;  // the attacker
-  Bitboard threats = 0, men;
-  men = white ? pos.whitePawns : pos.blackPawns;
-  while (men) {
-    int sq = lowestBit(men);
-    men &= men - 1;
-    threats |= white ? whitePawnAttacks[sq] : blackPawnAttacks[sq];
-  }
-  men = white ? pos.whiteKnights : pos.blackKnights;
-  while (men) {
-    int sq = lowestBit(men);
-    men &= men - 1;
-    threats |= knightAttacks[sq];
-  }
-  men = white ? pos.whiteBishops | pos.whiteQueens : pos.blackBishops | pos.blackQueens;
-  while (men) {
-    int sq = lowestBit(men);
-    men &= men - 1;
-    threats |= bishopAttacksOf(pos, sq);
-  }
-  men = white ? pos.whiteRooks | pos.whiteQueens : pos.blackRooks | pos.blackQueens;
-  while (men) {
-    int sq = lowestBit(men);
-    men &= men - 1;
-    threats |= rookAttacksOf(pos, sq);
-  }
-  threats |= kingAttacks[white ? pos.whiteKingSquare : pos.blackKingSquare];
-  return threats;
-}
+inline int32_t& historyOf(Search& s, int side, Move m) { return s.history[side][squaresOf(m)]; }
 
 // The history (32 bits) and the reply and follow-up records (16 bits) learn alike.
 template <typename Entry>
@@ -231,11 +193,10 @@ inline void nudgeHistory(Entry& entry, int bonus) {
 struct ContinuationRows {
   int16_t (*reply)[64];
   int16_t (*followUp)[64];
-  Bitboard threats;
 };
 
 inline ContinuationRows continuationRowsOf(Search& s, int ply, int side) {
-  ContinuationRows rows = {nullptr, nullptr, s.stack[ply].threats};
+  ContinuationRows rows = {nullptr, nullptr};
   Move previous = ply >= 2 ? s.stack[ply - 1].move : 0;
   if (previous) rows.reply = s.replyHistory[side][movePiece(previous) & 7][moveTo(previous)];
   Move own = ply >= 3 ? s.stack[ply - 2].move : 0;
@@ -244,14 +205,14 @@ inline ContinuationRows continuationRowsOf(Search& s, int ply, int side) {
 }
 
 inline int quietScoreOf(Search& s, const ContinuationRows& rows, int side, Move m) {
-  int score = historyOf(s, side, rows.threats, m);
+  int score = historyOf(s, side, m);
   if (rows.reply) score += rows.reply[movePiece(m) & 7][moveTo(m)];
   if (rows.followUp) score += rows.followUp[movePiece(m) & 7][moveTo(m)];
   return score;
 }
 
 inline void nudgeQuiet(Search& s, const ContinuationRows& rows, int side, Move m, int bonus) {
-  nudgeHistory(historyOf(s, side, rows.threats, m), bonus);
+  nudgeHistory(historyOf(s, side, m), bonus);
   if (rows.reply) nudgeHistory(rows.reply[movePiece(m) & 7][moveTo(m)], bonus);
   if (rows.followUp) nudgeHistory(rows.followUp[movePiece(m) & 7][moveTo(m)], bonus);
 }
@@ -472,7 +433,6 @@ int quiescence(Search& s, int ply, int side, int alpha, int beta) {
   list.count = 0;
   generateCaptures(s.pos, ply, side, list);
   if (checked) {
-    s.stack[ply].threats = threatsAgainst(s.pos, side);
     generateQuietMoves(s.pos, ply, side, list);
   } else {
     // Promotions to a queen are searched with the captures.
@@ -646,7 +606,6 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
   // good capture that cuts spares them. A quiet table move comes first, and
   // so may a push to a queen, which is generated with the quiet moves.
   bool quietsPending = depth == 1 && !here.inCheck && !mayPromote(s.pos, side) && !(tableMove && !isTactical(tableMove));
-  here.threats = threatsAgainst(s.pos, side);
   if (!quietsPending) generateQuietMoves(s.pos, ply, side, list);
   scoreMoves(s, list, ply, side, tableMove);
 
@@ -1062,18 +1021,17 @@ void searchTournamentTree(Search& s, const Position& game, int side) {
   s.bestLength = 0;
   s.completedDepth = 0;
   for (int i = 0; i <= MAX_PLY; i++) {
-    s.stack[i] = TournamentPly{0, 0, {0, 0}, NO_EVAL, 0, false, 0, 0};
+    s.stack[i] = TournamentPly{0, 0, {0, 0}, NO_EVAL, 0, false, 0};
   }
   s.stack[1].pliesFromNull = s.pos.halfmoveClock;
   // The game's positions since the last irreversible move, for repetitions.
   int oldest = s.pos.gamePly - s.pos.halfmoveClock;
   if (oldest < 0) oldest = 0;
   for (int i = oldest; i < s.pos.gamePly; i++) s.gameKeys[i] = fullKeyOfHistory(s.pos, i, (s.pos.gamePly - i) % 2 ? 1 - side : side);
-  for (int threat = 0; threat < 4; threat++)
-    for (int squares = 0; squares < 4096; squares++) {
-      s.history[0][threat][squares] /= 2;
-      s.history[1][threat][squares] /= 2;
-    }
+  for (int squares = 0; squares < 4096; squares++) {
+    s.history[0][squares] /= 2;
+    s.history[1][squares] /= 2;
+  }
 
   collectRootMoves(s, side);
   s.lineCount = 0;

@@ -63,8 +63,7 @@ struct TournamentPly {
   int staticEval;
   int pliesFromNull;  // how far back repetitions are looked for
   bool inCheck;
-  Move excluded;
-  Bitboard threats;   // the squares the other side attacks, for the quiet history      // searched without this move: is the table move singular?
+  Move excluded;      // searched without this move: is the table move singular?
 };
 
 struct TournamentRootMove {
@@ -109,9 +108,7 @@ struct TournamentSearch {
   TournamentLine lines[MAX_MULTI_PV];
 
   // Ordering, kept between the searches of a game.
-  // By side, whether the move leaves and whether it enters a square the
-  // other side attacks, and the move's squares, its word's low bits.
-  int32_t history[2][4][4096];
+  int32_t history[2][4096];  // by side and the move's squares, its word's low bits
   Move counterMoves[16][64];
   // A quiet move's record after the move one ply before it (the opponent's)
   // and two plies before (its own side's): [side][man][to] of the earlier
