@@ -193,16 +193,10 @@ inline void nudgeHistory(Entry& entry, int bonus) {
 struct ContinuationRows {
   int16_t (*reply)[64];
   int16_t (*followUp)[64];
-  int16_t (*pawns)[64];
 };
 
-inline uint32_t pawnHistorySlot(const Position& pos) {
-  uint64_t h = pos.whitePawns * 0x9E3779B97F4A7C15ULL ^ pos.blackPawns * 0xC2B2AE3D27D4EB4FULL;
-  return (uint32_t)(h >> (64 - TOURNAMENT_PAWN_HISTORY_BITS));
-}
-
 inline ContinuationRows continuationRowsOf(Search& s, int ply, int side) {
-  ContinuationRows rows = {nullptr, nullptr, s.pawnHistory[pawnHistorySlot(s.pos)]};
+  ContinuationRows rows = {nullptr, nullptr};
   Move previous = ply >= 2 ? s.stack[ply - 1].move : 0;
   if (previous) rows.reply = s.replyHistory[side][movePiece(previous) & 7][moveTo(previous)];
   Move own = ply >= 3 ? s.stack[ply - 2].move : 0;
@@ -214,7 +208,6 @@ inline int quietScoreOf(Search& s, const ContinuationRows& rows, int side, Move 
   int score = historyOf(s, side, m);
   if (rows.reply) score += rows.reply[movePiece(m) & 7][moveTo(m)];
   if (rows.followUp) score += rows.followUp[movePiece(m) & 7][moveTo(m)];
-  score += rows.pawns[movePiece(m)][moveTo(m)];
   return score;
 }
 
@@ -222,7 +215,6 @@ inline void nudgeQuiet(Search& s, const ContinuationRows& rows, int side, Move m
   nudgeHistory(historyOf(s, side, m), bonus);
   if (rows.reply) nudgeHistory(rows.reply[movePiece(m) & 7][moveTo(m)], bonus);
   if (rows.followUp) nudgeHistory(rows.followUp[movePiece(m) & 7][moveTo(m)], bonus);
-  nudgeHistory(rows.pawns[movePiece(m)][moveTo(m)], bonus);
 }
 
 inline Move counterOf(const Search& s, int ply) {
@@ -1010,7 +1002,6 @@ void clearTournamentHistory(Search& s) {
   std::memset(s.correction, 0, sizeof s.correction);
   std::memset(s.replyHistory, 0, sizeof s.replyHistory);
   std::memset(s.followUpHistory, 0, sizeof s.followUpHistory);
-  std::memset(s.pawnHistory, 0, sizeof s.pawnHistory);
 }
 
 void runTournamentSearch(Search& s, const Position& game, int side) {

@@ -19,8 +19,6 @@ const int TOURNAMENT_MATE_FOUND = TOURNAMENT_MATE - 2 * MAX_PLY;
 const int MAX_MULTI_PV = 256;
 const int TOURNAMENT_CORRECTION_BITS = 14;
 const int TOURNAMENT_CORRECTION_SIZE = 1 << TOURNAMENT_CORRECTION_BITS;
-const int TOURNAMENT_PAWN_HISTORY_BITS = 9;
-const int TOURNAMENT_PAWN_HISTORY_SIZE = 1 << TOURNAMENT_PAWN_HISTORY_BITS;
 
 struct TournamentSearch;
 
@@ -117,8 +115,6 @@ struct TournamentSearch {
   // move, then [man][to] of this one.
   int16_t replyHistory[2][8][64][8][64];
   int16_t followUpHistory[2][8][64][8][64];
-  // A quiet move's record by pawn structure: [structure][man][to].
-  int16_t pawnHistory[TOURNAMENT_PAWN_HISTORY_SIZE][16][64];
   // How far the searches found the static score off, by side to move and
   // pawn structure, in 256ths of a centipawn.
   int32_t correction[2][TOURNAMENT_CORRECTION_SIZE];
