@@ -545,7 +545,7 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
   } else {
     here.staticEval = NO_EVAL;
   }
-  s.stack[ply + 2].killers[0] = s.stack[ply + 2].killers[1] = 0;
+  s.stack[ply + 1].killers[0] = s.stack[ply + 1].killers[1] = 0;
 
   if (!pvNode && !here.inCheck && !excluded) {
     // Reverse futility: far enough above beta that a quiet reply will not bring it back.
@@ -593,7 +593,7 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
     else if (hit.score >= beta)
       tableMoveExtension = -1;
     s.pvLength[ply] = ply;
-    s.stack[ply + 2].killers[0] = s.stack[ply + 2].killers[1] = 0;
+    s.stack[ply + 1].killers[0] = s.stack[ply + 1].killers[1] = 0;
   }
 
   MoveList& list = s.lists[ply];
@@ -780,7 +780,7 @@ int searchRoot(Search& s, int depth, int side, int first, int alpha, int beta) {
   here.inCheck = inCheck(s.pos, side) != 0;
   here.key = fullKey(s.pos, ply, side);
   here.staticEval = here.inCheck ? NO_EVAL : evaluateFor(s, side);
-  s.stack[ply + 2].killers[0] = s.stack[ply + 2].killers[1] = 0;
+  s.stack[ply + 1].killers[0] = s.stack[ply + 1].killers[1] = 0;
   s.pvLength[ply] = ply;
   int best = -TOURNAMENT_INFINITE;
   int startAlpha = alpha;
