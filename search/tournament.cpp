@@ -542,17 +542,6 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
                       hit.bound == TableExact))
       eval = hit.score;
     improving = ply > 2 && s.stack[ply - 2].staticEval != NO_EVAL && here.staticEval > s.stack[ply - 2].staticEval;
-    // Hindsight on the reduction of the move into this node: a large one is
-    // given back a ply when that move did its side no harm, and any one is
-    // taken a ply further when the move cost its side much in the static
-    // scores (both sides' scores together well above zero).
-    if (!excluded && here.reduction > 0 && s.stack[ply - 1].staticEval != NO_EVAL) {
-      int both = here.staticEval + s.stack[ply - 1].staticEval;
-      if (here.reduction >= 3 && both <= 2)
-        depth++;
-      else if (depth >= 2 && both > 175)
-        depth--;
-    }
   } else {
     here.staticEval = NO_EVAL;
   }
@@ -721,9 +710,7 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
         if (reduction < 0) reduction = 0;
         if (reduction > newDepth - 1) reduction = newDepth - 1;
       }
-      s.stack[ply + 1].reduction = reduction;
       score = -search(s, newDepth - reduction, ply + 1, 1 - side, -alpha - 1, -alpha, true);
-      s.stack[ply + 1].reduction = 0;
       if (reduction > 0 && score > alpha)
         score = -search(s, newDepth, ply + 1, 1 - side, -alpha - 1, -alpha, !cutNode);
       if (pvNode && score > alpha && score < beta)
@@ -1034,7 +1021,7 @@ void searchTournamentTree(Search& s, const Position& game, int side) {
   s.bestLength = 0;
   s.completedDepth = 0;
   for (int i = 0; i <= MAX_PLY; i++) {
-    s.stack[i] = TournamentPly{0, 0, {0, 0}, NO_EVAL, 0, false, 0, 0};
+    s.stack[i] = TournamentPly{0, 0, {0, 0}, NO_EVAL, 0, false, 0};
   }
   s.stack[1].pliesFromNull = s.pos.halfmoveClock;
   // The game's positions since the last irreversible move, for repetitions.
