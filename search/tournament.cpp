@@ -397,9 +397,7 @@ inline bool quietHopeless(const Search& s, int depth, int legal, int eval, int a
          (depth <= 4 && orderScore < -3000 * depth);
 }
 
-// At the horizon (withChecks) quiet checks that lose nothing are searched
-// after the captures, so that a mate or a fork by check is seen.
-int quiescence(Search& s, int ply, int side, int alpha, int beta, bool withChecks = false) {
+int quiescence(Search& s, int ply, int side, int alpha, int beta) {
   s.pvLength[ply] = ply;
   if (mustStop(s)) return 0;
   if (ply > s.seldepth) s.seldepth = ply;
@@ -493,37 +491,6 @@ int quiescence(Search& s, int ply, int side, int alpha, int beta, bool withCheck
   }
   if (checked && legal == 0) return -TOURNAMENT_MATE + plyFromRoot(ply);
 
-  if (withChecks && !checked && best < beta) {
-    int first = list.count;
-    generateQuietMoves(s.pos, ply, side, list);
-    CheckSquares checks;
-    findCheckSquares(s.pos, side, checks);
-    for (int i = first; i < list.count; i++) {
-      ScoredMove m = list.moves[i];
-      if (movePromotion(m.move) || !mayGiveCheck(checks, m.move)) continue;
-      if (exchangeOf(s.pos, m.move, side) < 0) continue;
-      makeMove(s.pos, ply, m, side);
-      if (inCheck(s.pos, side) || !inCheck(s.pos, 1 - side)) {
-        unmakeMove(s.pos, ply, m, side);
-        continue;
-      }
-      s.stack[ply].move = m.move;
-      s.stack[ply + 1].pliesFromNull = s.stack[ply].pliesFromNull + 1;
-      int score = -quiescence(s, ply + 1, 1 - side, -beta, -alpha);
-      unmakeMove(s.pos, ply, m, side);
-      if (s.stopped) return 0;
-      if (score > best) {
-        best = score;
-        if (score > alpha) {
-          bestMove = m.move;
-          adoptLine(s, ply, m.move);
-          if (score >= beta) break;
-          alpha = score;
-        }
-      }
-    }
-  }
-
   TableBound bound = best >= beta ? TableLower : best > startAlpha ? TableExact : TableUpper;
   storeTournamentTable(*s.table, key, plyFromRoot(ply), bestMove, best, rawEval == NO_EVAL ? 0 : rawEval, 0,
                        bound, hit.found && hit.onLine);
@@ -534,7 +501,7 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
   bool pvNode = beta - alpha > 1;
   TournamentPly& here = s.stack[ply];
   here.inCheck = inCheck(s.pos, side) != 0;
-  if (depth <= 0 && !here.inCheck) return quiescence(s, ply, side, alpha, beta, true);
+  if (depth <= 0 && !here.inCheck) return quiescence(s, ply, side, alpha, beta);
   if (depth < 1) depth = 1;
   s.pvLength[ply] = ply;
   if (mustStop(s)) return 0;
