@@ -384,17 +384,16 @@ inline int baseReduction(const Search& s, int depth, int moveNumber) {
 // Futility: a quiet move whose reduced depth leaves too little to reach
 // alpha from the static score. The reduction is the one the move would get
 // as the next one searched.
-inline bool futile(const Search& s, int depth, int legal, int eval, int alpha, int reductionShift) {
-  int reduced = depth - 1 - baseReduction(s, depth, legal + 1) - reductionShift;
+inline bool futile(const Search& s, int depth, int legal, int eval, int alpha) {
+  int reduced = depth - 1 - baseReduction(s, depth, legal + 1);
   if (reduced < 0) reduced = 0;
   return reduced <= 6 && eval + 100 + 90 * reduced <= alpha;
 }
 
 // A quiet move that can hardly matter, once something is searched: past the
 // late-move limit, futile and neither killer nor counter, or with a poor history.
-inline bool quietHopeless(const Search& s, int depth, int legal, int eval, int alpha, int orderScore, bool lateMovesCut,
-                          int reductionShift) {
-  return lateMovesCut || (orderScore < ORDER_COUNTER && futile(s, depth, legal, eval, alpha, reductionShift)) ||
+inline bool quietHopeless(const Search& s, int depth, int legal, int eval, int alpha, int orderScore, bool lateMovesCut) {
+  return lateMovesCut || (orderScore < ORDER_COUNTER && futile(s, depth, legal, eval, alpha)) ||
          (depth <= 4 && orderScore < -3000 * depth);
 }
 
@@ -617,8 +616,6 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
   Move quietsTried[MOVE_LIST_SIZE];
   int quietCount = 0;
   int lateMoveLimit = (3 + depth * depth) / (improving ? 1 : 2);
-  // What the node's kind adds to a late move's reduction, read by futility too.
-  const int reductionShift = !improving + cutNode - onLine;
 
   // Late-move pruning, once it holds, holds for the rest of the node: from
   // then on only checks among the quiet moves can be searched, and the loop
@@ -657,7 +654,7 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
     // judged again once made.
     bool quietJudged = false;
     if (!tactical && shallowPruning && !mayGiveCheck(checks, m.move)) {
-      if (quietHopeless(s, depth, legal, eval, alpha, m.score, quietsCut, reductionShift)) continue;
+      if (quietHopeless(s, depth, legal, eval, alpha, m.score, quietsCut)) continue;
       quietJudged = true;
     }
     if (quietsCut) movesThatMightBeSearched--;
@@ -685,7 +682,7 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
     if (shallowPruning && !givesCheck) {
       bool prune;
       if (!tactical)
-        prune = !quietJudged && quietHopeless(s, depth, legal, eval, alpha, m.score, quietsCut, reductionShift);
+        prune = !quietJudged && quietHopeless(s, depth, legal, eval, alpha, m.score, quietsCut);
       else
         prune = depth <= 6 && m.score < ORDER_GOOD_CAPTURE && exchange < -100 * depth;
       if (prune) {
