@@ -526,11 +526,8 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
   const bool onLine = pvNode || (hit.found && hit.onLine);
   if (hit.found && !excluded && !pvNode && hit.depth >= depth &&
       (hit.bound == TableExact || (hit.bound == TableLower && hit.score >= beta) ||
-       (hit.bound == TableUpper && hit.score <= alpha))) {
-    // A quiet table move that cuts again is rewarded as if searched.
-    if (tableMove && !isTactical(tableMove) && hit.score >= beta) rewardQuiet(s, ply, side, tableMove, depth, nullptr, 0);
+       (hit.bound == TableUpper && hit.score <= alpha)))
     return hit.score;
-  }
 
   int eval = NO_EVAL;
   bool improving = false;
