@@ -854,6 +854,7 @@ int searchFullWindow(Search& s, int depth, int side, int first) {
 // the side that failed until the score falls inside. A failed window's
 // bound is shown; a fail high's line is kept, its move is at least that good.
 int searchAspirated(Search& s, int depth, int side, int previousScore) {
+  s.rootFailedHigh = false;
   if (depth < 5) return searchFullWindow(s, depth, side, 0);
   int delta = 12;
   int alpha = previousScore - delta > -TOURNAMENT_INFINITE ? previousScore - delta : -TOURNAMENT_INFINITE;
@@ -867,6 +868,7 @@ int searchAspirated(Search& s, int depth, int side, int previousScore) {
       alpha = score - delta > -TOURNAMENT_INFINITE ? score - delta : -TOURNAMENT_INFINITE;
     } else if (score >= beta) {
       keepLine(s, score, s.completedDepth);
+      s.rootFailedHigh = true;
       s.hooks.bestLine(s, depth, score, TableLower);
       beta = score + delta < TOURNAMENT_INFINITE ? score + delta : TOURNAMENT_INFINITE;
     } else {
@@ -1067,8 +1069,10 @@ void searchTournamentTree(Search& s, const Position& game, int side) {
     } else {
       score = searchAspirated(s, depth, side, previousScore);
       if (s.stopped) {
-        // A root move that beat alpha at this depth before the stop is trusted.
-        if (s.pvLength[1] > 1 && s.pendingScore > -TOURNAMENT_INFINITE)
+        // A root move that beat alpha at this depth before the stop is trusted,
+        // unless a fail high of this depth kept a better bound for another move.
+        if (s.pvLength[1] > 1 && s.pendingScore > -TOURNAMENT_INFINITE &&
+            (!s.rootFailedHigh || s.pv[1][1] == s.bestMove || s.pendingScore > s.bestScore))
           keepLine(s, s.pendingScore, s.completedDepth);
         break;
       }

@@ -95,6 +95,7 @@ struct TournamentSearch {
   int rootMoveCount;
   TournamentRootMove rootMoves[MOVE_LIST_SIZE];
   int pendingScore;  // of the root move that last beat alpha in this pass
+  bool rootFailedHigh;  // this depth's window failed high: its move's bound is kept
 
   // Results: the last finished (or partly finished but trusted) line.
   Move bestMove;

@@ -762,6 +762,59 @@ TEST(UciGo, ALineCutToItsMoveStillNamesTheReply) {
   EXPECT_TRUE(engine.finish().exitedWith(0));
 }
 
+// A search stopped while its window is searched again after a fail high
+// plays the move that failed high, unless another move then scored more
+// than that move's bound: the old best move's score in the new window says
+// nothing against it. Each limit stops a search to depth 11 one node before
+// the line that followed one of its fail highs.
+TEST(UciGo, AStopAfterAFailHighKeepsTheMoveThatFailedHigh) {
+  const char* const fens[] = {
+      "r2rb1k1/pp1q1p1p/2n1p1p1/2bp4/5P2/PP1BPR1Q/1BPN2PP/R5K1 w - - 0 1",
+      "r2qkb1r/1ppb1ppp/p7/4p3/P1Q1P3/2P5/5PPP/R1B2KNR b kq - 0 1",
+      "r3nrk1/2p2p1p/p1p1b1p1/2NpPq2/3R4/P1N1Q3/1PP2PPP/4R1K1 w - - 0 1",
+  };
+  BlackBoxDir dir;
+  UciProcess engine(dir, {});
+  int searches = 0, stoppedAfterAFailHigh = 0;
+  for (const char* fen : fens) {
+    SCOPED_TRACE(fen);
+    std::string position = std::string("ucinewgame\nposition fen ") + fen + "\n";
+    size_t from = engine.out().size();
+    engine.send(position + "go depth 11");
+    ASSERT_TRUE(engine.waitFor("bestmove ", ++searches)) << engine.out();
+    std::vector<std::string> full = linesStartingWith(splitLines(engine.out().substr(from)), "info depth ");
+    std::vector<long long> limits;
+    for (size_t i = 0; i + 1 < full.size(); i++)
+      if (contains(full[i], " lowerbound ")) limits.push_back(infoValue(full[i + 1], "nodes") - 1);
+    for (long long limit : limits) {
+      SCOPED_TRACE("nodes " + std::to_string(limit));
+      from = engine.out().size();
+      engine.send(position + "go nodes " + std::to_string(limit));
+      ASSERT_TRUE(engine.waitFor("bestmove ", ++searches)) << engine.out();
+      std::vector<std::string> lines = splitLines(engine.out().substr(from));
+      std::vector<InfoLine> infos = infoLinesOf(lines);
+      ASSERT_FALSE(infos.empty());
+      const InfoLine last = infos.back();
+      // The fail highs of the depth the stop cut short.
+      std::vector<InfoLine> failHighs;
+      for (const std::string& l : linesStartingWith(lines, "info depth "))
+        if (contains(l, " lowerbound ") && infoLineOf(l).depth == last.depth + 1) failHighs.push_back(infoLineOf(l));
+      if (failHighs.empty()) continue;
+      stoppedAfterAFailHigh++;
+      std::vector<std::string> bestmove = splitWords(linesStartingWith(lines, "bestmove ").back());
+      ASSERT_GE(bestmove.size(), 2u);
+      EXPECT_EQ(bestmove[1], last.pv.at(0));
+      const InfoLine& highest = failHighs.back();
+      if (highest.score >= last.score) {
+        EXPECT_EQ(bestmove[1], highest.pv.at(0)) << engine.out().substr(from);
+      }
+    }
+  }
+  EXPECT_GT(stoppedAfterAFailHigh, 0) << "no search stopped after a fail high";
+  engine.send("quit");
+  EXPECT_TRUE(engine.finish().exitedWith(0));
+}
+
 // Times and speeds differ from run to run; everything else must not.
 std::string withoutTimes(const std::string& out) {
   std::string masked = out;
