@@ -397,6 +397,40 @@ inline bool quietHopeless(const Search& s, int depth, int legal, int eval, int a
          (depth <= 4 && orderScore < -3000 * depth);
 }
 
+// A line that ends where the table's mate stood for the score is played on
+// from the table, each move legal, and kept only if it ends in that mate:
+// otherwise the line would stop short of the mate its score names.
+void finishMateLine(Search& s, int ply, int side, int score) {
+  int plies = TOURNAMENT_MATE - (score > 0 ? score : -score) - plyFromRoot(ply);
+  if (plies < 1 || ply + plies >= DEEPEST_PLY) return;
+  ScoredMove played[MAX_PLY];
+  int length = 0, at = ply, mover = side;
+  while (length < plies) {
+    TableHit hit = probeTournamentTable(*s.table, fullKey(s.pos, at, mover), plyFromRoot(at));
+    if (!hit.found || !hit.move) break;
+    generateLegalMoves(s.pos, at, mover, s.lists[at]);
+    const ScoredMove* legal = findSameMove(s.lists[at], hit.move);
+    if (!legal) break;
+    played[length] = *legal;
+    makeMove(s.pos, at, played[length++], mover);
+    at++;
+    mover = 1 - mover;
+  }
+  bool mated = false;
+  if (length == plies) {
+    generateLegalMoves(s.pos, at, mover, s.lists[at]);
+    mated = s.lists[at].count == 0 && inCheck(s.pos, mover) != 0;
+  }
+  while (length > 0) {
+    at--;
+    mover = 1 - mover;
+    unmakeMove(s.pos, at, played[--length], mover);
+  }
+  if (!mated) return;
+  for (int i = 0; i < plies; i++) s.pv[ply][ply + i] = played[i].move;
+  s.pvLength[ply] = ply + plies;
+}
+
 int quiescence(Search& s, int ply, int side, int alpha, int beta) {
   s.pvLength[ply] = ply;
   if (mustStop(s)) return 0;
@@ -415,6 +449,8 @@ int quiescence(Search& s, int ply, int side, int alpha, int beta) {
     return hit.score;
 
   int best = -TOURNAMENT_INFINITE;
+  const int originalAlpha = alpha;
+  int tableScore = NO_EVAL;  // when the table's score stands for the static score
   int rawEval = NO_EVAL;  // what the table keeps: the correction may have moved on when it is read
   int standPat = NO_EVAL;
   if (!checked) {
@@ -423,7 +459,7 @@ int quiescence(Search& s, int ply, int side, int alpha, int beta) {
     best = standPat;
     if (hit.found && (hit.bound == TableExact || (hit.bound == TableLower && hit.score > standPat) ||
                       (hit.bound == TableUpper && hit.score < standPat)))
-      best = hit.score;
+      best = tableScore = hit.score;
     if (best >= beta) return best;
     if (best > alpha) alpha = best;
   }
@@ -490,6 +526,10 @@ int quiescence(Search& s, int ply, int side, int alpha, int beta) {
     }
   }
   if (checked && legal == 0) return -TOURNAMENT_MATE + plyFromRoot(ply);
+  // A mate from the table, unbeaten, ends this line.
+  if (pvNode && !bestMove && best > originalAlpha && best < beta && best == tableScore &&
+      (best >= TOURNAMENT_MATE_FOUND || best <= -TOURNAMENT_MATE_FOUND))
+    finishMateLine(s, ply, side, best);
 
   TableBound bound = best >= beta ? TableLower : best > startAlpha ? TableExact : TableUpper;
   storeTournamentTable(*s.table, key, plyFromRoot(ply), bestMove, best, rawEval == NO_EVAL ? 0 : rawEval, 0,

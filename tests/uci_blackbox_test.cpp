@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "blackbox_support.h"
+#include "board/attacks.h"
 #include "board/movegen.h"
 #include "console/turn.h"
 #include "driver_blackbox_helpers.h"
@@ -678,6 +679,18 @@ bool legalUciLine(const std::string& fen, const std::vector<std::string>& moves,
   return true;
 }
 
+// Whether the side to move after UCI's moves from the FEN is mated.
+bool endsInMate(const std::string& fen, const std::vector<std::string>& moves) {
+  int side = setPosition(fen);
+  if (moves.size() % 2) side = 1 - side;
+  // Leaves the board after the moves.
+  std::string why;
+  if (!legalUciLine(fen, moves, why)) return false;
+  static MoveList legal;
+  generateLegalMoves(board, 1, side, legal);
+  return legal.count == 0 && inCheck(board, side) != 0;
+}
+
 // An info line of the search's lines, taken apart.
 struct InfoLine {
   int depth = -1;
@@ -811,6 +824,45 @@ TEST(UciGo, AStopAfterAFailHighKeepsTheMoveThatFailedHigh) {
     }
   }
   EXPECT_GT(stoppedAfterAFailHigh, 0) << "no search stopped after a fail high";
+  engine.send("quit");
+  EXPECT_TRUE(engine.finish().exitedWith(0));
+}
+
+// A mate shown is played out to the mate: a mate in N moves has 2N - 1
+// plies, being mated in N has 2N, and the last leaves the side to move
+// mated. The line ended a move short where a mate the table had kept stood
+// in for the score of a quiet position at the horizon.
+TEST(UciGo, AMateShownIsPlayedOutToTheMate) {
+  struct Case {
+    const char* fen;
+    int depth;
+  };
+  const Case cases[] = {
+      {"r3q1kr/ppp5/3p2pQ/8/3PP1b1/5R2/PPP3P1/5RK1 w - - 0 1", 3},
+      {"r6k/p1Q4p/2p1b1rq/4p3/B3P3/4P3/PPP3P1/4RRK1 b - - 0 1", 8},
+      {"2b2r1k/4q2p/3p2pQ/2pBp3/8/6P1/1PP2P1P/R5K1 w - - 0 1", 10},
+      {"2rr3k/1b2bppP/p2p1n2/R7/3P4/1qB2P2/1P4Q1/1K5R w - - 0 1", 8},
+  };
+  BlackBoxDir dir;
+  UciProcess engine(dir, {});
+  int searches = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fen);
+    size_t from = engine.out().size();
+    engine.send(std::string("ucinewgame\nposition fen ") + c.fen + "\ngo depth " + std::to_string(c.depth));
+    ASSERT_TRUE(engine.waitFor("bestmove ", ++searches)) << engine.out();
+    int mates = 0;
+    for (const std::string& l : linesStartingWith(splitLines(engine.out().substr(from)), "info depth ")) {
+      InfoLine info = infoLineOf(l);
+      if (info.bound || (info.score < 90000 && info.score > -90000)) continue;
+      mates++;
+      long long moves = info.score > 0 ? 100000 - info.score : info.score + 100000;
+      size_t plies = info.score > 0 ? 2 * moves - 1 : 2 * -moves;
+      EXPECT_EQ(info.pv.size(), plies) << l;
+      EXPECT_TRUE(endsInMate(c.fen, info.pv)) << l;
+    }
+    EXPECT_GT(mates, 0) << engine.out().substr(from);
+  }
   engine.send("quit");
   EXPECT_TRUE(engine.finish().exitedWith(0));
 }
