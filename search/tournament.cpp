@@ -429,6 +429,7 @@ void finishMateLine(Search& s, int ply, int side, int score) {
   if (!mated) return;
   for (int i = 0; i < plies; i++) s.pv[ply][ply + i] = played[i].move;
   s.pvLength[ply] = ply + plies;
+  if (ply + plies > s.seldepth) s.seldepth = ply + plies;
 }
 
 int quiescence(Search& s, int ply, int side, int alpha, int beta) {

@@ -859,6 +859,7 @@ TEST(UciGo, AMateShownIsPlayedOutToTheMate) {
       long long moves = info.score > 0 ? 100000 - info.score : info.score + 100000;
       size_t plies = info.score > 0 ? 2 * moves - 1 : 2 * -moves;
       EXPECT_EQ(info.pv.size(), plies) << l;
+      EXPECT_GE(infoValue(l, "seldepth"), (long long)plies) << l;
       EXPECT_TRUE(endsInMate(c.fen, info.pv)) << l;
     }
     EXPECT_GT(mates, 0) << engine.out().substr(from);
