@@ -696,8 +696,7 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
     int newDepth = depth - 1 + (m.move == tableMove ? tableMoveExtension : 0);
     int score;
     if (legal == 1) {
-      // Off the line the first reply alternates the node's kind: an expected cut's is not.
-      score = -search(s, newDepth, ply + 1, 1 - side, -beta, -alpha, !pvNode && !cutNode);
+      score = -search(s, newDepth, ply + 1, 1 - side, -beta, -alpha, false);
     } else {
       int reduction = 0;
       if (depth >= 3 && legal > 1 + pvNode && !tactical && !givesCheck) {
