@@ -157,6 +157,14 @@ bool insufficientMaterial(const Position& pos) {
   return pos.whiteMaterial <= pieceValue[BISHOP] && pos.blackMaterial <= pieceValue[BISHOP];
 }
 
+// The fifty-move rule draws, unless the move that reached it mated.
+bool fiftyMovesDraw(Search& s, int ply, int side, bool checked) {
+  if (s.pos.halfmoveClock < 100) return false;
+  if (!checked) return true;
+  generateLegalMoves(s.pos, ply, side, s.lists[ply]);
+  return s.lists[ply].count > 0;
+}
+
 // The position at ply repeats: once inside the tree, or twice in the game before it.
 bool isRepetition(const Search& s, int ply) {
   int window = s.pos.halfmoveClock < s.stack[ply].pliesFromNull ? s.pos.halfmoveClock : s.stack[ply].pliesFromNull;
@@ -439,7 +447,7 @@ int quiescence(Search& s, int ply, int side, int alpha, int beta) {
   bool pvNode = beta - alpha > 1;
   bool checked = inCheck(s.pos, side) != 0;
   if (ply >= DEEPEST_PLY) return checked ? 0 : evaluateFor(s, side);
-  if (s.pos.halfmoveClock >= 100 || insufficientMaterial(s.pos)) return 0;
+  if (fiftyMovesDraw(s, ply, side, checked) || insufficientMaterial(s.pos)) return 0;
 
   uint64_t key = fullKey(s.pos, ply, side);
   s.stack[ply].key = key;
@@ -550,7 +558,7 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
   if (ply >= DEEPEST_PLY) return here.inCheck ? 0 : evaluateFor(s, side);
 
   here.key = fullKey(s.pos, ply, side);
-  if (s.pos.halfmoveClock >= 100 || insufficientMaterial(s.pos) || isRepetition(s, ply)) return 0;
+  if (fiftyMovesDraw(s, ply, side, here.inCheck) || insufficientMaterial(s.pos) || isRepetition(s, ply)) return 0;
 
   // No line can be shorter than a mate already found nearer the root.
   int mateBound = TOURNAMENT_MATE - plyFromRoot(ply);

@@ -828,6 +828,41 @@ TEST(UciGo, AStopAfterAFailHighKeepsTheMoveThatFailedHigh) {
   EXPECT_TRUE(engine.finish().exitedWith(0));
 }
 
+// The fifty-move rule draws at the hundredth half-move without a capture or
+// a pawn's move, unless that move mates: the mate comes first. Here every
+// move of the rook reaches the hundredth; only Ra8 mates.
+TEST(UciGo, AMateOnTheFiftiethMoveIsAMate) {
+  struct Case {
+    const char* fen;
+    const char* score;
+    const char* bestmove;
+  };
+  const Case cases[] = {
+      {"6k1/5ppp/8/8/8/8/8/R5K1 w - - 99 80", "score mate 1 ", "bestmove a1a8"},
+      {"6k1/5ppp/8/8/8/8/8/R5K1 w - - 98 80", "score mate 1 ", "bestmove a1a8"},
+      // A check that does not mate is drawn all the same.
+      {"7k/8/8/8/8/8/8/R5K1 w - - 99 80", "score cp 0 ", nullptr},
+  };
+  BlackBoxDir dir;
+  UciProcess engine(dir, {});
+  int searches = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fen);
+    size_t from = engine.out().size();
+    engine.send(std::string("ucinewgame\nposition fen ") + c.fen + "\ngo depth 6");
+    ASSERT_TRUE(engine.waitFor("bestmove ", ++searches)) << engine.out();
+    std::vector<std::string> lines = splitLines(engine.out().substr(from));
+    std::vector<std::string> infos = linesStartingWith(lines, "info depth ");
+    ASSERT_FALSE(infos.empty());
+    EXPECT_TRUE(contains(infos.back(), c.score)) << infos.back();
+    if (c.bestmove) {
+      EXPECT_EQ(linesStartingWith(lines, "bestmove ").back().substr(0, 13), c.bestmove);
+    }
+  }
+  engine.send("quit");
+  EXPECT_TRUE(engine.finish().exitedWith(0));
+}
+
 // A mate shown is played out to the mate: a mate in N moves has 2N - 1
 // plies, being mated in N has 2N, and the last leaves the side to move
 // mated. The line ended a move short where a mate the table had kept stood
