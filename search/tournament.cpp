@@ -664,9 +664,6 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
     // Fetched before the move is made, checked and perhaps pruned, so that the child's first probe rarely waits.
     prefetchTournamentTable(*s.table, keyAfter(s.pos, m.move, side));
     int exchange = losing && tactical && depth <= 6 && m.score < ORDER_GOOD_CAPTURE ? exchangeOf(s.pos, m.move, side) : 0;
-    // A pawn stepping to its seventh rank safely is searched a ply deeper.
-    bool toSeventh = movePiece(m.move) == PAWN && !movePromotion(m.move) && ply < 2 * s.iterationDepth &&
-                     (side ? moveTo(m.move) >> 3 == 1 : moveTo(m.move) >> 3 == 6) && exchangeOf(s.pos, m.move, side) >= 0;
     makeMove(s.pos, ply, m, side);
     if (inCheck(s.pos, side)) {
       unmakeMove(s.pos, ply, m, side);
@@ -696,7 +693,7 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
     legal++;
     here.move = m.move;
     s.stack[ply + 1].pliesFromNull = here.pliesFromNull + 1;
-    int newDepth = depth - 1 + (m.move == tableMove ? tableMoveExtension : toSeventh);
+    int newDepth = depth - 1 + (m.move == tableMove ? tableMoveExtension : 0);
     int score;
     if (legal == 1) {
       score = -search(s, newDepth, ply + 1, 1 - side, -beta, -alpha, false);
