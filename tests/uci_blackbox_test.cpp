@@ -727,6 +727,16 @@ std::vector<InfoLine> infoLinesOf(const std::vector<std::string>& lines) {
   return found;
 }
 
+// Sends one search's commands and waits for its bestmove (the count-th of
+// the session); lines are what the engine printed for it.
+bool searchOnce(UciProcess& engine, int& count, const std::string& commands, std::vector<std::string>& lines) {
+  size_t from = engine.out().size();
+  engine.send(commands);
+  bool done = engine.waitFor("bestmove ", ++count);
+  lines = splitLines(engine.out().substr(from));
+  return done;
+}
+
 // A line of one move: a fail high at the root is shown with its move alone,
 // and a search stopped by its node limit right after it keeps that line.
 // The tournament search still names the reply it expects, from its table,
@@ -744,26 +754,22 @@ TEST(UciGo, ALineCutToItsMoveStillNamesTheReply) {
   for (const char* fen : fens) {
     SCOPED_TRACE(fen);
     std::string position = std::string("ucinewgame\nposition fen ") + fen + "\n";
-    size_t from = engine.out().size();
-    engine.send(position + "go depth 12");
-    ASSERT_TRUE(engine.waitFor("bestmove ", ++searches)) << engine.out();
+    std::vector<std::string> lines;
+    ASSERT_TRUE(searchOnce(engine, searches, position + "go depth 12", lines)) << engine.out();
     std::vector<long long> limits;
-    for (const std::string& l : linesStartingWith(splitLines(engine.out().substr(from)), "info depth ")) {
+    for (const std::string& l : linesStartingWith(lines, "info depth ")) {
       InfoLine info = infoLineOf(l);
       if (info.pv.size() == 1 && contains(l, " lowerbound ")) limits.push_back(infoValue(l, "nodes") + 1);
     }
     for (long long limit : limits) {
       SCOPED_TRACE("nodes " + std::to_string(limit));
-      from = engine.out().size();
-      engine.send(position + "go nodes " + std::to_string(limit));
-      ASSERT_TRUE(engine.waitFor("bestmove ", ++searches)) << engine.out();
-      std::vector<std::string> lines = splitLines(engine.out().substr(from));
+      ASSERT_TRUE(searchOnce(engine, searches, position + "go nodes " + std::to_string(limit), lines)) << engine.out();
       std::vector<InfoLine> infos = infoLinesOf(lines);
       ASSERT_FALSE(infos.empty());
       if (infos.back().pv.size() != 1) continue;
       cut++;
       std::vector<std::string> bestmove = splitWords(linesStartingWith(lines, "bestmove ").back());
-      ASSERT_EQ(bestmove.size(), 4u) << engine.out().substr(from);
+      ASSERT_EQ(bestmove.size(), 4u) << engine.out();
       EXPECT_EQ(bestmove[1], infos.back().pv[0]);
       EXPECT_EQ(bestmove[2], "ponder");
       std::string why;
@@ -792,19 +798,15 @@ TEST(UciGo, AStopAfterAFailHighKeepsTheMoveThatFailedHigh) {
   for (const char* fen : fens) {
     SCOPED_TRACE(fen);
     std::string position = std::string("ucinewgame\nposition fen ") + fen + "\n";
-    size_t from = engine.out().size();
-    engine.send(position + "go depth 11");
-    ASSERT_TRUE(engine.waitFor("bestmove ", ++searches)) << engine.out();
-    std::vector<std::string> full = linesStartingWith(splitLines(engine.out().substr(from)), "info depth ");
+    std::vector<std::string> lines;
+    ASSERT_TRUE(searchOnce(engine, searches, position + "go depth 11", lines)) << engine.out();
+    std::vector<std::string> full = linesStartingWith(lines, "info depth ");
     std::vector<long long> limits;
     for (size_t i = 0; i + 1 < full.size(); i++)
       if (contains(full[i], " lowerbound ")) limits.push_back(infoValue(full[i + 1], "nodes") - 1);
     for (long long limit : limits) {
       SCOPED_TRACE("nodes " + std::to_string(limit));
-      from = engine.out().size();
-      engine.send(position + "go nodes " + std::to_string(limit));
-      ASSERT_TRUE(engine.waitFor("bestmove ", ++searches)) << engine.out();
-      std::vector<std::string> lines = splitLines(engine.out().substr(from));
+      ASSERT_TRUE(searchOnce(engine, searches, position + "go nodes " + std::to_string(limit), lines)) << engine.out();
       std::vector<InfoLine> infos = infoLinesOf(lines);
       ASSERT_FALSE(infos.empty());
       const InfoLine last = infos.back();
@@ -819,7 +821,7 @@ TEST(UciGo, AStopAfterAFailHighKeepsTheMoveThatFailedHigh) {
       EXPECT_EQ(bestmove[1], last.pv.at(0));
       const InfoLine& highest = failHighs.back();
       if (highest.score >= last.score) {
-        EXPECT_EQ(bestmove[1], highest.pv.at(0)) << engine.out().substr(from);
+        EXPECT_EQ(bestmove[1], highest.pv.at(0)) << engine.out();
       }
     }
   }
@@ -848,10 +850,9 @@ TEST(UciGo, AMateOnTheFiftiethMoveIsAMate) {
   int searches = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fen);
-    size_t from = engine.out().size();
-    engine.send(std::string("ucinewgame\nposition fen ") + c.fen + "\ngo depth 6");
-    ASSERT_TRUE(engine.waitFor("bestmove ", ++searches)) << engine.out();
-    std::vector<std::string> lines = splitLines(engine.out().substr(from));
+    std::vector<std::string> lines;
+    ASSERT_TRUE(searchOnce(engine, searches, std::string("ucinewgame\nposition fen ") + c.fen + "\ngo depth 6", lines))
+        << engine.out();
     std::vector<std::string> infos = linesStartingWith(lines, "info depth ");
     ASSERT_FALSE(infos.empty());
     EXPECT_TRUE(contains(infos.back(), c.score)) << infos.back();
@@ -883,21 +884,21 @@ TEST(UciGo, AMateShownIsPlayedOutToTheMate) {
   int searches = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fen);
-    size_t from = engine.out().size();
-    engine.send(std::string("ucinewgame\nposition fen ") + c.fen + "\ngo depth " + std::to_string(c.depth));
-    ASSERT_TRUE(engine.waitFor("bestmove ", ++searches)) << engine.out();
+    std::vector<std::string> lines;
+    std::string commands = std::string("ucinewgame\nposition fen ") + c.fen + "\ngo depth " + std::to_string(c.depth);
+    ASSERT_TRUE(searchOnce(engine, searches, commands, lines)) << engine.out();
     int mates = 0;
-    for (const std::string& l : linesStartingWith(splitLines(engine.out().substr(from)), "info depth ")) {
+    for (const std::string& l : linesStartingWith(lines, "info depth ")) {
       InfoLine info = infoLineOf(l);
       if (info.bound || (info.score < 90000 && info.score > -90000)) continue;
       mates++;
       long long moves = info.score > 0 ? 100000 - info.score : info.score + 100000;
-      size_t plies = info.score > 0 ? 2 * moves - 1 : 2 * -moves;
+      size_t plies = info.score > 0 ? 2 * moves - 1 : 2 * moves;
       EXPECT_EQ(info.pv.size(), plies) << l;
       EXPECT_GE(infoValue(l, "seldepth"), (long long)plies) << l;
       EXPECT_TRUE(endsInMate(c.fen, info.pv)) << l;
     }
-    EXPECT_GT(mates, 0) << engine.out().substr(from);
+    EXPECT_GT(mates, 0) << engine.out();
   }
   engine.send("quit");
   EXPECT_TRUE(engine.finish().exitedWith(0));
