@@ -850,16 +850,6 @@ int searchFullWindow(Search& s, int depth, int side, int first) {
   return searchRoot(s, depth, side, first, -TOURNAMENT_INFINITE, TOURNAMENT_INFINITE);
 }
 
-// The search again after a fail high starts with the move that failed high.
-void moveToFront(Search& s, Move move) {
-  int at = 0;
-  while (at < s.rootMoveCount && s.rootMoves[at].move != move) at++;
-  if (at == s.rootMoveCount) return;
-  TournamentRootMove moved = s.rootMoves[at];
-  for (; at > 0; at--) s.rootMoves[at] = s.rootMoves[at - 1];
-  s.rootMoves[0] = moved;
-}
-
 // One line: from depth 5 a window round the last depth's score, widened on
 // the side that failed until the score falls inside. A failed window's
 // bound is shown; a fail high's line is kept, its move is at least that good.
@@ -879,7 +869,6 @@ int searchAspirated(Search& s, int depth, int side, int previousScore) {
     } else if (score >= beta) {
       keepLine(s, score, s.completedDepth);
       s.rootFailedHigh = true;
-      moveToFront(s, s.bestMove);
       s.hooks.bestLine(s, depth, score, TableLower);
       beta = score + delta < TOURNAMENT_INFINITE ? score + delta : TOURNAMENT_INFINITE;
     } else {
