@@ -157,9 +157,10 @@ bool insufficientMaterial(const Position& pos) {
   return pos.whiteMaterial <= pieceValue[BISHOP] && pos.blackMaterial <= pieceValue[BISHOP];
 }
 
-// The fifty-move rule draws, unless the move that reached it mated.
-bool fiftyMovesDraw(Search& s, int ply, int side, bool checked) {
-  if (s.pos.halfmoveClock < 100) return false;
+// The fifty-move rule and too little material to mate by force draw,
+// unless the side to move is mated: the mate comes first.
+bool ruledDraw(Search& s, int ply, int side, bool checked) {
+  if (s.pos.halfmoveClock < 100 && !insufficientMaterial(s.pos)) return false;
   if (!checked) return true;
   generateLegalMoves(s.pos, ply, side, s.lists[ply]);
   return s.lists[ply].count > 0;
@@ -447,7 +448,7 @@ int quiescence(Search& s, int ply, int side, int alpha, int beta) {
   bool pvNode = beta - alpha > 1;
   bool checked = inCheck(s.pos, side) != 0;
   if (ply >= DEEPEST_PLY) return checked ? 0 : evaluateFor(s, side);
-  if (fiftyMovesDraw(s, ply, side, checked) || insufficientMaterial(s.pos)) return 0;
+  if (ruledDraw(s, ply, side, checked)) return 0;
 
   uint64_t key = fullKey(s.pos, ply, side);
   s.stack[ply].key = key;
@@ -558,7 +559,7 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
   if (ply >= DEEPEST_PLY) return here.inCheck ? 0 : evaluateFor(s, side);
 
   here.key = fullKey(s.pos, ply, side);
-  if (fiftyMovesDraw(s, ply, side, here.inCheck) || insufficientMaterial(s.pos) || isRepetition(s, ply)) return 0;
+  if (ruledDraw(s, ply, side, here.inCheck) || isRepetition(s, ply)) return 0;
 
   // No line can be shorter than a mate already found nearer the root.
   int mateBound = TOURNAMENT_MATE - plyFromRoot(ply);

@@ -831,9 +831,11 @@ TEST(UciGo, AStopAfterAFailHighKeepsTheMoveThatFailedHigh) {
 }
 
 // The fifty-move rule draws at the hundredth half-move without a capture or
-// a pawn's move, unless that move mates: the mate comes first. Here every
-// move of the rook reaches the hundredth; only Ra8 mates.
-TEST(UciGo, AMateOnTheFiftiethMoveIsAMate) {
+// a pawn's move, and a minor piece at most on each side draws, unless the
+// move mates: the mate comes first. In the first cases every move of the
+// rook reaches the hundredth; only Ra8 mates. Then the bishop mates on g2,
+// where Black's own bishop takes the king's last square.
+TEST(UciGo, AMateComesBeforeTheDrawRules) {
   struct Case {
     const char* fen;
     const char* score;
@@ -844,6 +846,8 @@ TEST(UciGo, AMateOnTheFiftiethMoveIsAMate) {
       {"6k1/5ppp/8/8/8/8/8/R5K1 w - - 98 80", "score mate 1 ", "bestmove a1a8"},
       // A check that does not mate is drawn all the same.
       {"7k/8/8/8/8/8/8/R5K1 w - - 99 80", "score cp 0 ", nullptr},
+      {"kb6/8/1K6/8/8/7B/8/8 w - - 0 1", "score mate 1 ", "bestmove h3g2"},
+      {"k7/8/1K6/8/8/7B/8/1b6 w - - 0 1", "score cp 0 ", nullptr},
   };
   BlackBoxDir dir;
   UciProcess engine(dir, {});
