@@ -157,13 +157,25 @@ bool insufficientMaterial(const Position& pos) {
   return pos.whiteMaterial <= pieceValue[BISHOP] && pos.blackMaterial <= pieceValue[BISHOP];
 }
 
+// Whether side has a legal move at ply (the list at ply is used for it).
+bool hasLegalMove(Search& s, int ply, int side) {
+  generateLegalMoves(s.pos, ply, side, s.lists[ply]);
+  return s.lists[ply].count > 0;
+}
+
+// The table's move for side at ply, when it is legal there; else null.
+const ScoredMove* legalTableMove(Search& s, int ply, int side) {
+  TableHit hit = probeTournamentTable(*s.table, fullKey(s.pos, ply, side), plyFromRoot(ply));
+  if (!hit.found || !hit.move) return nullptr;
+  generateLegalMoves(s.pos, ply, side, s.lists[ply]);
+  return findSameMove(s.lists[ply], hit.move);
+}
+
 // The fifty-move rule and too little material to mate by force draw,
 // unless the side to move is mated: the mate comes first.
 bool ruledDraw(Search& s, int ply, int side, bool checked) {
   if (s.pos.halfmoveClock < 100 && !insufficientMaterial(s.pos)) return false;
-  if (!checked) return true;
-  generateLegalMoves(s.pos, ply, side, s.lists[ply]);
-  return s.lists[ply].count > 0;
+  return !checked || hasLegalMove(s, ply, side);
 }
 
 // The position at ply repeats: once inside the tree, or twice in the game before it.
@@ -415,21 +427,14 @@ void finishMateLine(Search& s, int ply, int side, int score) {
   ScoredMove played[MAX_PLY];
   int length = 0, at = ply, mover = side;
   while (length < plies) {
-    TableHit hit = probeTournamentTable(*s.table, fullKey(s.pos, at, mover), plyFromRoot(at));
-    if (!hit.found || !hit.move) break;
-    generateLegalMoves(s.pos, at, mover, s.lists[at]);
-    const ScoredMove* legal = findSameMove(s.lists[at], hit.move);
+    const ScoredMove* legal = legalTableMove(s, at, mover);
     if (!legal) break;
     played[length] = *legal;
     makeMove(s.pos, at, played[length++], mover);
     at++;
     mover = 1 - mover;
   }
-  bool mated = false;
-  if (length == plies) {
-    generateLegalMoves(s.pos, at, mover, s.lists[at]);
-    mated = s.lists[at].count == 0 && inCheck(s.pos, mover) != 0;
-  }
+  bool mated = length == plies && inCheck(s.pos, mover) && !hasLegalMove(s, at, mover);
   while (length > 0) {
     at--;
     mover = 1 - mover;
@@ -1023,13 +1028,8 @@ bool mateIsSettled(const Search& s, int score, int depth) {
 Move replyFromTable(Search& s, int side) {
   ScoredMove best = {s.bestMove, 0};
   makeMove(s.pos, 1, best, side);
-  Move reply = 0;
-  TableHit hit = probeTournamentTable(*s.table, fullKey(s.pos, 2, 1 - side), 1);
-  if (hit.found && hit.move) {
-    generateLegalMoves(s.pos, 2, 1 - side, s.lists[2]);
-    const ScoredMove* legal = findSameMove(s.lists[2], hit.move);
-    if (legal) reply = legal->move;
-  }
+  const ScoredMove* legal = legalTableMove(s, 2, 1 - side);
+  Move reply = legal ? legal->move : 0;
   unmakeMove(s.pos, 1, best, side);
   return reply;
 }
