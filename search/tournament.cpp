@@ -163,9 +163,22 @@ bool hasLegalMove(Search& s, int ply, int side) {
   return s.lists[ply].count > 0;
 }
 
+// The table's entry for the node at ply. A mate it keeps may have been found
+// where the fifty-move clock stood lower: one that cannot be given before the
+// clock passes 100 from here is no mate here, and its score is left unused
+// (its move and static score are still good).
+TableHit probeTable(const Search& s, uint64_t key, int ply) {
+  TableHit hit = probeTournamentTable(*s.table, key, plyFromRoot(ply));
+  if (hit.found && (hit.score >= TOURNAMENT_MATE_FOUND || hit.score <= -TOURNAMENT_MATE_FOUND)) {
+    int pliesToMate = TOURNAMENT_MATE - (hit.score > 0 ? hit.score : -hit.score) - plyFromRoot(ply);
+    if (s.pos.halfmoveClock + pliesToMate > 100) hit.bound = TableNone;
+  }
+  return hit;
+}
+
 // The table's move for side at ply, when it is legal there; else null.
 const ScoredMove* legalTableMove(Search& s, int ply, int side) {
-  TableHit hit = probeTournamentTable(*s.table, fullKey(s.pos, ply, side), plyFromRoot(ply));
+  TableHit hit = probeTable(s, fullKey(s.pos, ply, side), ply);
   if (!hit.found || !hit.move) return nullptr;
   generateLegalMoves(s.pos, ply, side, s.lists[ply]);
   return findSameMove(s.lists[ply], hit.move);
@@ -457,7 +470,7 @@ int quiescence(Search& s, int ply, int side, int alpha, int beta) {
 
   uint64_t key = fullKey(s.pos, ply, side);
   s.stack[ply].key = key;
-  TableHit hit = probeTournamentTable(*s.table, key, plyFromRoot(ply));
+  TableHit hit = probeTable(s, key, ply);
   if (hit.found && !pvNode &&
       (hit.bound == TableExact || (hit.bound == TableLower && hit.score >= beta) ||
        (hit.bound == TableUpper && hit.score <= alpha)))
@@ -572,7 +585,7 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
   if (beta > mateBound - 1) beta = mateBound - 1;
   if (alpha >= beta) return alpha;
 
-  TableHit hit = probeTournamentTable(*s.table, here.key, plyFromRoot(ply));
+  TableHit hit = probeTable(s, here.key, ply);
   // Without its table move the node is another search: the entry's score and
   // move are not its own.
   const Move excluded = here.excluded;

@@ -868,6 +868,50 @@ TEST(UciGo, AMateComesBeforeTheDrawRules) {
   EXPECT_TRUE(engine.finish().exitedWith(0));
 }
 
+// A mate the table kept from a search at a lower fifty-move clock is no mate
+// once the clock cannot wait for it: the same position is searched again with
+// the clock where the mate's last move is the hundredth half-move (still a
+// mate), then one half-move later, where no line may show a mate that the
+// clock runs out before. The old engine showed the mate again from its table.
+TEST(UciGo, AMateFromTheTableWaitsForTheFiftyMoveClock) {
+  struct Case {
+    const char* fen;  // without its clocks
+    const char* mate;  // at clock 0 and at lastClock
+    int lastClock;
+  };
+  const Case cases[] = {
+      {"8/8/8/8/8/2k5/8/K6Q w - -", "score mate 6 ", 89},
+      {"8/8/8/8/4Q3/2k5/8/K7 b - -", "score mate -5 ", 90},
+  };
+  BlackBoxDir dir;
+  UciProcess engine(dir, {});
+  int searches = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fen);
+    for (int clock : {0, c.lastClock, c.lastClock + 1}) {
+      SCOPED_TRACE(clock);
+      std::vector<std::string> lines;
+      std::string commands = std::string(clock ? "" : "ucinewgame\n") + "position fen " + c.fen + " " +
+                             std::to_string(clock) + " 60\ngo depth 22";
+      ASSERT_TRUE(searchOnce(engine, searches, commands, lines)) << engine.out();
+      std::vector<std::string> infos = linesStartingWith(lines, "info depth ");
+      ASSERT_FALSE(infos.empty());
+      if (clock <= c.lastClock) {
+        EXPECT_TRUE(contains(infos.back(), c.mate)) << infos.back();
+      }
+      for (const std::string& l : infos) {
+        InfoLine info = infoLineOf(l);
+        if (info.score < 90000 && info.score > -90000) continue;
+        long long moves = info.score > 0 ? 100000 - info.score : info.score + 100000;
+        long long plies = info.score > 0 ? 2 * moves - 1 : 2 * moves;
+        EXPECT_LE(clock + plies, 100) << l;
+      }
+    }
+  }
+  engine.send("quit");
+  EXPECT_TRUE(engine.finish().exitedWith(0));
+}
+
 // A mate shown is played out to the mate: a mate in N moves has 2N - 1
 // plies, being mated in N has 2N, and the last leaves the side to move
 // mated. The line ended a move short where a mate the table had kept stood
