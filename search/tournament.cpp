@@ -911,6 +911,7 @@ void keepLine(Search& s, int score, int depth) {
   s.ponderMove = s.bestLength >= 2 ? s.bestLine[1] : 0;
   s.bestScore = score;
   s.completedDepth = depth;
+  s.bestBound = TableExact;
 }
 
 // Every depth over the full window, as each of several lines is searched.
@@ -936,6 +937,7 @@ int searchAspirated(Search& s, int depth, int side, int previousScore) {
       alpha = score - delta > -TOURNAMENT_INFINITE ? score - delta : -TOURNAMENT_INFINITE;
     } else if (score >= beta) {
       keepLine(s, score, s.completedDepth);
+      s.bestBound = TableLower;
       s.rootFailedHigh = true;
       s.hooks.bestLine(s, depth, score, TableLower);
       beta = score + delta < TOURNAMENT_INFINITE ? score + delta : TOURNAMENT_INFINITE;
@@ -1085,6 +1087,7 @@ void searchTournamentTree(Search& s, const Position& game, int side) {
   s.bestScore = 0;
   s.bestLength = 0;
   s.completedDepth = 0;
+  s.bestBound = TableExact;
   for (int i = 0; i <= MAX_PLY; i++) {
     s.stack[i] = TournamentPly{0, 0, {0, 0}, NO_EVAL, 0, false, 0};
   }

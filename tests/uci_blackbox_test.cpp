@@ -738,7 +738,8 @@ bool searchOnce(UciProcess& engine, int& count, const std::string& commands, std
 }
 
 // A line of one move: a fail high at the root is shown with its move alone,
-// and a search stopped by its node limit right after it keeps that line.
+// and a search stopped by its node limit right after it keeps that line,
+// shown last as it is: a bound of the depth that failed high.
 // The tournament search still names the reply it expects, from its table,
 // so that a GUI can ponder on it; the reply is legal after the move. Each
 // fail high of a search to depth 12 gives its own limit: its nodes and one.
@@ -756,18 +757,20 @@ TEST(UciGo, ALineCutToItsMoveStillNamesTheReply) {
     std::string position = std::string("ucinewgame\nposition fen ") + fen + "\n";
     std::vector<std::string> lines;
     ASSERT_TRUE(searchOnce(engine, searches, position + "go depth 12", lines)) << engine.out();
-    std::vector<long long> limits;
+    std::vector<std::pair<long long, int>> limits;  // and the depth that failed high
     for (const std::string& l : linesStartingWith(lines, "info depth ")) {
       InfoLine info = infoLineOf(l);
-      if (info.pv.size() == 1 && contains(l, " lowerbound ")) limits.push_back(infoValue(l, "nodes") + 1);
+      if (info.pv.size() == 1 && contains(l, " lowerbound ")) limits.push_back({infoValue(l, "nodes") + 1, info.depth});
     }
-    for (long long limit : limits) {
+    for (auto [limit, depth] : limits) {
       SCOPED_TRACE("nodes " + std::to_string(limit));
       ASSERT_TRUE(searchOnce(engine, searches, position + "go nodes " + std::to_string(limit), lines)) << engine.out();
       std::vector<InfoLine> infos = infoLinesOf(lines);
       ASSERT_FALSE(infos.empty());
       if (infos.back().pv.size() != 1) continue;
       cut++;
+      EXPECT_EQ(infos.back().depth, depth);
+      EXPECT_TRUE(contains(linesStartingWith(lines, "info depth ").back(), " lowerbound ")) << engine.out();
       std::vector<std::string> bestmove = splitWords(linesStartingWith(lines, "bestmove ").back());
       ASSERT_EQ(bestmove.size(), 4u) << engine.out();
       EXPECT_EQ(bestmove[1], infos.back().pv[0]);
