@@ -127,6 +127,7 @@ void runWeakenedSearch(TournamentSearch& search, const Position& game, int side,
   for (int k = 0; k < chosenLength; k++) search.bestLine[k] = chosenLine[k];
   search.ponderMove = chosenLength > 1 ? chosenLine[1] : 0;
   search.completedDepth = chosen ? depth : 0;
+  search.bestBound = TableExact;
   search.nodes = nodes;
   if (chosen) hooks.bestLine(search, search.completedDepth, chosenScore, TableExact);
 }

@@ -163,9 +163,22 @@ bool hasLegalMove(Search& s, int ply, int side) {
   return s.lists[ply].count > 0;
 }
 
+// The table's entry for the node at ply. A mate it keeps may have been found
+// where the fifty-move clock stood lower: one that cannot be given before the
+// clock passes 100 from here is no mate here, and its score is left unused
+// (its move and static score are still good).
+TableHit probeTable(const Search& s, uint64_t key, int ply) {
+  TableHit hit = probeTournamentTable(*s.table, key, plyFromRoot(ply));
+  if (hit.found && (hit.score >= TOURNAMENT_MATE_FOUND || hit.score <= -TOURNAMENT_MATE_FOUND)) {
+    int pliesToMate = TOURNAMENT_MATE - (hit.score > 0 ? hit.score : -hit.score) - plyFromRoot(ply);
+    if (s.pos.halfmoveClock + pliesToMate > 100) hit.bound = TableNone;
+  }
+  return hit;
+}
+
 // The table's move for side at ply, when it is legal there; else null.
 const ScoredMove* legalTableMove(Search& s, int ply, int side) {
-  TableHit hit = probeTournamentTable(*s.table, fullKey(s.pos, ply, side), plyFromRoot(ply));
+  TableHit hit = probeTable(s, fullKey(s.pos, ply, side), ply);
   if (!hit.found || !hit.move) return nullptr;
   generateLegalMoves(s.pos, ply, side, s.lists[ply]);
   return findSameMove(s.lists[ply], hit.move);
@@ -457,7 +470,7 @@ int quiescence(Search& s, int ply, int side, int alpha, int beta) {
 
   uint64_t key = fullKey(s.pos, ply, side);
   s.stack[ply].key = key;
-  TableHit hit = probeTournamentTable(*s.table, key, plyFromRoot(ply));
+  TableHit hit = probeTable(s, key, ply);
   if (hit.found && !pvNode &&
       (hit.bound == TableExact || (hit.bound == TableLower && hit.score >= beta) ||
        (hit.bound == TableUpper && hit.score <= alpha)))
@@ -572,7 +585,7 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
   if (beta > mateBound - 1) beta = mateBound - 1;
   if (alpha >= beta) return alpha;
 
-  TableHit hit = probeTournamentTable(*s.table, here.key, plyFromRoot(ply));
+  TableHit hit = probeTable(s, here.key, ply);
   // Without its table move the node is another search: the entry's score and
   // move are not its own.
   const Move excluded = here.excluded;
@@ -898,6 +911,7 @@ void keepLine(Search& s, int score, int depth) {
   s.ponderMove = s.bestLength >= 2 ? s.bestLine[1] : 0;
   s.bestScore = score;
   s.completedDepth = depth;
+  s.bestBound = TableExact;
 }
 
 // Every depth over the full window, as each of several lines is searched.
@@ -923,6 +937,7 @@ int searchAspirated(Search& s, int depth, int side, int previousScore) {
       alpha = score - delta > -TOURNAMENT_INFINITE ? score - delta : -TOURNAMENT_INFINITE;
     } else if (score >= beta) {
       keepLine(s, score, s.completedDepth);
+      s.bestBound = TableLower;
       s.rootFailedHigh = true;
       s.hooks.bestLine(s, depth, score, TableLower);
       beta = score + delta < TOURNAMENT_INFINITE ? score + delta : TOURNAMENT_INFINITE;
@@ -1072,6 +1087,7 @@ void searchTournamentTree(Search& s, const Position& game, int side) {
   s.bestScore = 0;
   s.bestLength = 0;
   s.completedDepth = 0;
+  s.bestBound = TableExact;
   for (int i = 0; i <= MAX_PLY; i++) {
     s.stack[i] = TournamentPly{0, 0, {0, 0}, NO_EVAL, 0, false, 0};
   }

@@ -102,6 +102,7 @@ struct TournamentSearch {
   Move ponderMove;
   int bestScore;
   int completedDepth;
+  TableBound bestBound;  // TableLower: the line is a fail high's, of the iteration a stop cut short
   int bestLength;
   Move bestLine[MAX_PLY];
   // With several lines wanted: one for each of the first lineCount root moves.

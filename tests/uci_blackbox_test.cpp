@@ -738,7 +738,8 @@ bool searchOnce(UciProcess& engine, int& count, const std::string& commands, std
 }
 
 // A line of one move: a fail high at the root is shown with its move alone,
-// and a search stopped by its node limit right after it keeps that line.
+// and a search stopped by its node limit right after it keeps that line,
+// shown last as it is: a bound of the depth that failed high.
 // The tournament search still names the reply it expects, from its table,
 // so that a GUI can ponder on it; the reply is legal after the move. Each
 // fail high of a search to depth 12 gives its own limit: its nodes and one.
@@ -756,18 +757,20 @@ TEST(UciGo, ALineCutToItsMoveStillNamesTheReply) {
     std::string position = std::string("ucinewgame\nposition fen ") + fen + "\n";
     std::vector<std::string> lines;
     ASSERT_TRUE(searchOnce(engine, searches, position + "go depth 12", lines)) << engine.out();
-    std::vector<long long> limits;
+    std::vector<std::pair<long long, int>> limits;  // and the depth that failed high
     for (const std::string& l : linesStartingWith(lines, "info depth ")) {
       InfoLine info = infoLineOf(l);
-      if (info.pv.size() == 1 && contains(l, " lowerbound ")) limits.push_back(infoValue(l, "nodes") + 1);
+      if (info.pv.size() == 1 && contains(l, " lowerbound ")) limits.push_back({infoValue(l, "nodes") + 1, info.depth});
     }
-    for (long long limit : limits) {
+    for (auto [limit, depth] : limits) {
       SCOPED_TRACE("nodes " + std::to_string(limit));
       ASSERT_TRUE(searchOnce(engine, searches, position + "go nodes " + std::to_string(limit), lines)) << engine.out();
       std::vector<InfoLine> infos = infoLinesOf(lines);
       ASSERT_FALSE(infos.empty());
       if (infos.back().pv.size() != 1) continue;
       cut++;
+      EXPECT_EQ(infos.back().depth, depth);
+      EXPECT_TRUE(contains(linesStartingWith(lines, "info depth ").back(), " lowerbound ")) << engine.out();
       std::vector<std::string> bestmove = splitWords(linesStartingWith(lines, "bestmove ").back());
       ASSERT_EQ(bestmove.size(), 4u) << engine.out();
       EXPECT_EQ(bestmove[1], infos.back().pv[0]);
@@ -862,6 +865,50 @@ TEST(UciGo, AMateComesBeforeTheDrawRules) {
     EXPECT_TRUE(contains(infos.back(), c.score)) << infos.back();
     if (c.bestmove) {
       EXPECT_EQ(linesStartingWith(lines, "bestmove ").back().substr(0, 13), c.bestmove);
+    }
+  }
+  engine.send("quit");
+  EXPECT_TRUE(engine.finish().exitedWith(0));
+}
+
+// A mate the table kept from a search at a lower fifty-move clock is no mate
+// once the clock cannot wait for it: the same position is searched again with
+// the clock where the mate's last move is the hundredth half-move (still a
+// mate), then one half-move later, where no line may show a mate that the
+// clock runs out before. The old engine showed the mate again from its table.
+TEST(UciGo, AMateFromTheTableWaitsForTheFiftyMoveClock) {
+  struct Case {
+    const char* fen;  // without its clocks
+    const char* mate;  // at clock 0 and at lastClock
+    int lastClock;
+  };
+  const Case cases[] = {
+      {"8/8/8/8/8/2k5/8/K6Q w - -", "score mate 6 ", 89},
+      {"8/8/8/8/4Q3/2k5/8/K7 b - -", "score mate -5 ", 90},
+  };
+  BlackBoxDir dir;
+  UciProcess engine(dir, {});
+  int searches = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fen);
+    for (int clock : {0, c.lastClock, c.lastClock + 1}) {
+      SCOPED_TRACE(clock);
+      std::vector<std::string> lines;
+      std::string commands = std::string(clock ? "" : "ucinewgame\n") + "position fen " + c.fen + " " +
+                             std::to_string(clock) + " 60\ngo depth 22";
+      ASSERT_TRUE(searchOnce(engine, searches, commands, lines)) << engine.out();
+      std::vector<std::string> infos = linesStartingWith(lines, "info depth ");
+      ASSERT_FALSE(infos.empty());
+      if (clock <= c.lastClock) {
+        EXPECT_TRUE(contains(infos.back(), c.mate)) << infos.back();
+      }
+      for (const std::string& l : infos) {
+        InfoLine info = infoLineOf(l);
+        if (info.score < 90000 && info.score > -90000) continue;
+        long long moves = info.score > 0 ? 100000 - info.score : info.score + 100000;
+        long long plies = info.score > 0 ? 2 * moves - 1 : 2 * moves;
+        EXPECT_LE(clock + plies, 100) << l;
+      }
     }
   }
   engine.send("quit");
