@@ -14,14 +14,9 @@ struct FullKeyParts {
 
 extern const FullKeyParts fullKeyParts;
 
-// The en-passant target side may take at ply, or -1: only where a pawn of
-// side stands to take it, so that the same position after a double step and
-// after any other move has the same key.
+// The en-passant target side may take at ply, or -1.
 inline int enPassantTarget(const Position& pos, int ply, int side) {
-  int target = side ? pos.blackEpSquare[ply] : pos.whiteEpSquare[ply];
-  if (target < 0) return -1;
-  Bitboard takers = side ? blackPawnAttacks[target] & pos.whitePawns : whitePawnAttacks[target] & pos.blackPawns;
-  return takers ? target : -1;
+  return side ? pos.blackEpSquare[ply] : pos.whiteEpSquare[ply];
 }
 
 inline uint64_t fullKey(const Position& pos, int ply, int side) {

@@ -112,9 +112,7 @@ inline uint64_t keyAfter(const Position& pos, Move m, int side) {
   } else if (piece == ROOK) {
     flags |= cornerRight(from);
   } else if (piece == PAWN && (from - to == 16 || to - from == 16)) {
-    int target = (from + to) / 2;
-    if (side ? whitePawnAttacks[target] & pos.blackPawns : blackPawnAttacks[target] & pos.whitePawns)
-      key ^= fullKeyParts.enPassantFile[to & 7];
+    key ^= fullKeyParts.enPassantFile[to & 7];
   }
   key ^= fullKeyParts.castling[flags & 15];
   if (!side) key ^= fullKeyParts.whiteToMove;
