@@ -810,6 +810,13 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
   TableBound bound = best >= beta ? TableLower : best > startAlpha ? TableExact : TableUpper;
   // A quiet best move of a line, not only one that cut, is rewarded.
   if (bound == TableExact && !isTactical(bestMove)) rewardQuiet(s, ply, side, bestMove, depth, quietsTried, quietCount);
+  // Every move failed low: the other side's quiet move into the node was a good one.
+  Move previous = s.stack[ply - 1].move;
+  if (bound == TableUpper && ply > 2 && previous && !isTactical(previous)) {
+    int bonus = 16 * (depth * depth + 2 * depth);
+    if (bonus > 1600) bonus = 1600;
+    nudgeQuiet(s, continuationRowsOf(s, ply - 1, 1 - side), 1 - side, previous, bonus);
+  }
   // Only a quiet result says what the static score missed, and only a bound
   // on the side that corrects it.
   if (!here.inCheck && !(bestMove && isTactical(bestMove)) && best > -TOURNAMENT_MATE_FOUND &&
