@@ -343,12 +343,16 @@ inline ScoredMove pickNext(const Position& pos, int side, MoveList& list, int in
   return picked;
 }
 
-void rewardQuiet(Search& s, int ply, int side, Move best, int depth, const Move* tried, int triedCount) {
-  // Scaled so the history reaches, within a search, the values at which the
-  // reductions and the shallow pruning read it; gravity still holds it within
-  // HISTORY_LIMIT, far below the killers' and counter's scores.
+// Scaled so the history reaches, within a search, the values at which the
+// reductions and the shallow pruning read it; gravity still holds it within
+// HISTORY_LIMIT, far below the killers' and counter's scores.
+inline int quietBonus(int depth) {
   int bonus = 16 * (depth * depth + 2 * depth);
-  if (bonus > 1600) bonus = 1600;
+  return bonus < 1600 ? bonus : 1600;
+}
+
+void rewardQuiet(Search& s, int ply, int side, Move best, int depth, const Move* tried, int triedCount) {
+  int bonus = quietBonus(depth);
   ContinuationRows rows = continuationRowsOf(s, ply, side);
   nudgeQuiet(s, rows, side, best, bonus);
   for (int i = 0; i < triedCount; i++)
@@ -810,6 +814,10 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
   TableBound bound = best >= beta ? TableLower : best > startAlpha ? TableExact : TableUpper;
   // A quiet best move of a line, not only one that cut, is rewarded.
   if (bound == TableExact && !isTactical(bestMove)) rewardQuiet(s, ply, side, bestMove, depth, quietsTried, quietCount);
+  // Every move failed low: the other side's quiet move into the node was a good one.
+  Move previous = s.stack[ply - 1].move;
+  if (bound == TableUpper && ply > 2 && previous && !isTactical(previous))
+    nudgeQuiet(s, continuationRowsOf(s, ply - 1, 1 - side), 1 - side, previous, quietBonus(depth));
   // Only a quiet result says what the static score missed, and only a bound
   // on the side that corrects it.
   if (!here.inCheck && !(bestMove && isTactical(bestMove)) && best > -TOURNAMENT_MATE_FOUND &&
