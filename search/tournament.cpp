@@ -157,6 +157,8 @@ bool insufficientMaterial(const Position& pos) {
   return pos.whiteMaterial <= pieceValue[BISHOP] && pos.blackMaterial <= pieceValue[BISHOP];
 }
 
+inline bool isMateScore(int score) { return score >= TOURNAMENT_MATE_FOUND || score <= -TOURNAMENT_MATE_FOUND; }
+
 // Whether side has a legal move at ply (the list at ply is used for it).
 bool hasLegalMove(Search& s, int ply, int side) {
   generateLegalMoves(s.pos, ply, side, s.lists[ply]);
@@ -169,7 +171,7 @@ bool hasLegalMove(Search& s, int ply, int side) {
 // (its move and static score are still good).
 TableHit probeTable(const Search& s, uint64_t key, int ply) {
   TableHit hit = probeTournamentTable(*s.table, key, plyFromRoot(ply));
-  if (hit.found && (hit.score >= TOURNAMENT_MATE_FOUND || hit.score <= -TOURNAMENT_MATE_FOUND)) {
+  if (hit.found && isMateScore(hit.score)) {
     int pliesToMate = TOURNAMENT_MATE - (hit.score > 0 ? hit.score : -hit.score) - plyFromRoot(ply);
     if (s.pos.halfmoveClock + pliesToMate > 100) hit.bound = TableNone;
   }
@@ -560,7 +562,7 @@ int quiescence(Search& s, int ply, int side, int alpha, int beta) {
   if (checked && legal == 0) return -TOURNAMENT_MATE + plyFromRoot(ply);
   // A mate from the table, unbeaten, ends this line.
   if (pvNode && !bestMove && best > originalAlpha && best < beta && best == tableScore &&
-      (best >= TOURNAMENT_MATE_FOUND || best <= -TOURNAMENT_MATE_FOUND))
+      isMateScore(best))
     finishMateLine(s, ply, side, best);
 
   TableBound bound = best >= beta ? TableLower : best > startAlpha ? TableExact : TableUpper;
@@ -912,14 +914,15 @@ int searchRoot(Search& s, int depth, int side, int first, int alpha, int beta) {
   return best;
 }
 
-void keepLine(Search& s, int score, int depth) {
+// The line of pv[1] becomes the result; bound is TableLower for a fail high's.
+void keepLine(Search& s, int score, int depth, TableBound bound) {
   s.bestLength = s.pvLength[1] - 1;
   for (int i = 0; i < s.bestLength; i++) s.bestLine[i] = s.pv[1][i + 1];
   s.bestMove = s.bestLine[0];
   s.ponderMove = s.bestLength >= 2 ? s.bestLine[1] : 0;
   s.bestScore = score;
   s.completedDepth = depth;
-  s.bestBound = TableExact;
+  s.bestBound = bound;
 }
 
 // Every depth over the full window, as each of several lines is searched.
@@ -944,8 +947,7 @@ int searchAspirated(Search& s, int depth, int side, int previousScore) {
       beta = (alpha + beta) / 2;
       alpha = score - delta > -TOURNAMENT_INFINITE ? score - delta : -TOURNAMENT_INFINITE;
     } else if (score >= beta) {
-      keepLine(s, score, s.completedDepth);
-      s.bestBound = TableLower;
+      keepLine(s, score, s.completedDepth, TableLower);
       s.rootFailedHigh = true;
       s.hooks.bestLine(s, depth, score, TableLower);
       beta = score + delta < TOURNAMENT_INFINITE ? score + delta : TOURNAMENT_INFINITE;
@@ -1147,11 +1149,11 @@ void searchTournamentTree(Search& s, const Position& game, int side) {
         // unless a fail high of this depth kept a better bound for another move.
         if (s.pvLength[1] > 1 && s.pendingScore > -TOURNAMENT_INFINITE &&
             (!s.rootFailedHigh || s.pv[1][1] == s.bestMove || s.pendingScore > s.bestScore))
-          keepLine(s, s.pendingScore, s.completedDepth);
+          keepLine(s, s.pendingScore, s.completedDepth, TableExact);
         break;
       }
       previousBest = s.bestMove;
-      keepLine(s, score, depth);
+      keepLine(s, score, depth, TableExact);
       s.hooks.bestLine(s, depth, score, TableExact);
       sortRootMoves(s);
     }

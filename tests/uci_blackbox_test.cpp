@@ -721,6 +721,14 @@ InfoLine infoLineOf(const std::string& line) {
   return info;
 }
 
+// The plies of the mating line a mate score names (a mate in N has 2N - 1,
+// being mated in N has 2N); 0 for a score that is no mate.
+long long matePlies(const InfoLine& info) {
+  if (info.score < 90000 && info.score > -90000) return 0;
+  long long moves = info.score > 0 ? 100000 - info.score : info.score + 100000;
+  return info.score > 0 ? 2 * moves - 1 : 2 * moves;
+}
+
 std::vector<InfoLine> infoLinesOf(const std::vector<std::string>& lines) {
   std::vector<InfoLine> found;
   for (const std::string& l : linesStartingWith(lines, "info depth ")) found.push_back(infoLineOf(l));
@@ -903,11 +911,7 @@ TEST(UciGo, AMateFromTheTableWaitsForTheFiftyMoveClock) {
         EXPECT_TRUE(contains(infos.back(), c.mate)) << infos.back();
       }
       for (const std::string& l : infos) {
-        InfoLine info = infoLineOf(l);
-        if (info.score < 90000 && info.score > -90000) continue;
-        long long moves = info.score > 0 ? 100000 - info.score : info.score + 100000;
-        long long plies = info.score > 0 ? 2 * moves - 1 : 2 * moves;
-        EXPECT_LE(clock + plies, 100) << l;
+        EXPECT_LE(clock + matePlies(infoLineOf(l)), 100) << l;
       }
     }
   }
@@ -941,12 +945,11 @@ TEST(UciGo, AMateShownIsPlayedOutToTheMate) {
     int mates = 0;
     for (const std::string& l : linesStartingWith(lines, "info depth ")) {
       InfoLine info = infoLineOf(l);
-      if (info.bound || (info.score < 90000 && info.score > -90000)) continue;
+      long long plies = matePlies(info);
+      if (info.bound || plies == 0) continue;
       mates++;
-      long long moves = info.score > 0 ? 100000 - info.score : info.score + 100000;
-      size_t plies = info.score > 0 ? 2 * moves - 1 : 2 * moves;
-      EXPECT_EQ(info.pv.size(), plies) << l;
-      EXPECT_GE(infoValue(l, "seldepth"), (long long)plies) << l;
+      EXPECT_EQ((long long)info.pv.size(), plies) << l;
+      EXPECT_GE(infoValue(l, "seldepth"), plies) << l;
       EXPECT_TRUE(endsInMate(c.fen, info.pv)) << l;
     }
     EXPECT_GT(mates, 0) << engine.out();

@@ -542,12 +542,12 @@ void tournamentGo(int side, const UciClock& clock, int64_t depth, int64_t nodes,
   Move best = search.bestMove ? search.bestMove : legal.moves[0].move;
   if (go.haveLine && search.lineCount > 0) {
     // The last finished iteration's lines were shown, and the move is their first.
-  } else if (go.haveLine && search.bestBound == TableLower) {
-    // A stop after a fail high: its move is played on its bound.
-    printTournamentLine(search, search.iterationDepth, search.bestScore, TableLower);
   } else if (go.haveLine) {
-    printTournamentLine(search, search.completedDepth > 0 ? search.completedDepth : go.lineDepth, search.bestScore,
-                        TableExact);
+    // After a stop in a fail high its move is played on that depth's bound.
+    int depth = search.bestBound == TableLower ? search.iterationDepth
+                : search.completedDepth > 0    ? search.completedDepth
+                                               : go.lineDepth;
+    printTournamentLine(search, depth, search.bestScore, search.bestBound);
   } else {
     char name[8];
     uciMoveText(best, name);
