@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Win at Chess, the 300 positions, through polyglot's epd-test:
 #
-#   tools/wac-test.sh [-j JOBS] [-t SECONDS] [-s tournament|classic] [ENGINE]
+#   tools/wac-test.sh [-j JOBS] [-t SECONDS] [-s tournament|classic] [-T THREADS] [ENGINE]
 #
-# (defaults: 4 jobs, 1 s a position, the tournament search, build/zerdo).
-# The positions are split into JOBS runs of polyglot at once, each on one
-# core; it prints the positions not solved and a "solved N/300" line.
+# (defaults: 4 jobs, 1 s a position, the tournament search, one thread,
+# build/zerdo).
+# The positions are split into JOBS runs of polyglot at once, each on
+# THREADS cores; it prints the positions not solved and a "solved N/300" line.
 #
 # The file is tests/wac.epd of Debian's source package of Sjeng, fetched
 # with apt-get into a cache (or taken from $ZERDO_WAC) and used only if its
@@ -13,13 +14,14 @@
 set -uo pipefail
 cd "$(dirname "$0")/.." || exit 3
 repo=$(pwd)
-jobs=4 seconds=1 search=tournament
-while getopts "j:t:s:" opt; do
+jobs=4 seconds=1 search=tournament threads=1
+while getopts "j:t:s:T:" opt; do
   case $opt in
     j) jobs=$OPTARG ;;
     t) seconds=$OPTARG ;;
     s) search=$OPTARG ;;
-    *) echo "usage: tools/wac-test.sh [-j JOBS] [-t SECONDS] [-s tournament|classic] [ENGINE]" >&2; exit 2 ;;
+    T) threads=$OPTARG ;;
+    *) echo "usage: tools/wac-test.sh [-j JOBS] [-t SECONDS] [-s tournament|classic] [-T THREADS] [ENGINE]" >&2; exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
@@ -27,6 +29,7 @@ engine=${1:-$repo/build/zerdo}
 [[ $jobs =~ ^[1-9][0-9]*$ && $jobs -le 300 ]] || { echo "wac-test.sh: -j takes 1 to 300" >&2; exit 2; }
 [[ $seconds =~ ^[0-9]+(\.[0-9]+)?$ ]] || { echo "wac-test.sh: -t takes a number of seconds" >&2; exit 2; }
 [[ $search == tournament || $search == classic ]] || { echo "wac-test.sh: -s takes tournament or classic" >&2; exit 2; }
+[[ $threads =~ ^[1-9][0-9]*$ && $threads -le 256 ]] || { echo "wac-test.sh: -T takes 1 to 256" >&2; exit 2; }
 engine=$(cd "$(dirname "$engine")" && pwd)/$(basename "$engine")
 [[ -x $engine ]] || { echo "wac-test.sh: no engine at $engine; build it first" >&2; exit 3; }
 [[ -x /usr/games/polyglot ]] || { echo "wac-test.sh: polyglot is missing: apt-get install polyglot" >&2; exit 3; }
@@ -60,13 +63,16 @@ if [[ $(sha256sum <"$wac" | cut -d' ' -f1) != "$wac_sha256" ]]; then
   exit 3
 fi
 
+# One thread is the engine's default: polyglot is told only of more.
+thread_option=()
+((threads > 1)) && thread_option=(-uci "Threads=$threads")
 split -n "l/$jobs" -d -a 3 "$wac" "$work/part"
 for part in "$work"/part???; do
   dir=$part.run
   mkdir -p "$dir"
   # Polyglot writes its logs into the state folder of its home: here the run's folder.
   (cd "$dir" && HOME=$dir /usr/games/polyglot -noini -ec "$engine" -ed "$dir" epd-test -epd "$part" \
-    -max-time "$seconds" -min-depth 1 -uci "Search=$search" </dev/null >"$dir/out" 2>&1) &
+    -max-time "$seconds" -min-depth 1 -uci "Search=$search" "${thread_option[@]}" </dev/null >"$dir/out" 2>&1) &
 done
 wait
 
@@ -78,4 +84,6 @@ for part in "$work"/part???; do
   solved=$((solved + ${score%/*})) total=$((total + ${score#*/}))
   grep '"WAC\.[0-9]*" *-- ' "$part.run/out" | sed -E 's/^ *[0-9]+: //; s/ +--  +[0-9]+ / not solved, /' | cut -c1-120
 done
-echo "solved $solved/$total, $search search, $seconds s a position, $jobs at once"
+shown_threads=
+((threads > 1)) && shown_threads=", $threads threads each"
+echo "solved $solved/$total, $search search, $seconds s a position, $jobs at once$shown_threads"
