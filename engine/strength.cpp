@@ -96,6 +96,7 @@ void runWeakenedSearch(TournamentSearch& search, const Position& game, int side,
     // would leave the later moves shallower.
     if (search.limits.timed) search.limits.hard = asked.soft > 0 ? asked.soft : asked.hard;
     search.limits.soft = search.limits.hard;
+    search.limits.fixedTime = false;
     search.limits.depthLimit = depth;
     search.limits.nodeLimit = asked.nodeLimit > 0 ? asked.nodeLimit / candidateCount + 1 : 0;
     search.limits.mateMoves = 0;

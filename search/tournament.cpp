@@ -1164,7 +1164,7 @@ void searchTournamentTree(Search& s, const Position& game, int side) {
     if (s.limits.infinite) continue;
     if (mateIsSettled(s, score, depth)) break;
     if (s.rootMoveCount == 1 && depth >= 4 && s.limits.timed) break;
-    if (s.limits.timed) {
+    if (s.limits.timed && !s.limits.fixedTime) {
       int64_t elapsed = s.limits.clock() - s.limits.startTime;
       int64_t target = s.limits.soft * tournamentTimeScale(stableIterations, drop) / 1000;
       if (target > s.limits.hard) target = s.limits.hard;

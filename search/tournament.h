@@ -27,6 +27,7 @@ struct TournamentLimits {
   int64_t startTime;    // by that clock
   bool timed;           // soft and hard apply
   int64_t soft, hard;   // milliseconds from startTime
+  bool fixedTime;       // a time per move, which is lost if not used: searched to hard
   bool infinite;        // only the front end ends it (analysis, pondering, a bare go)
   int depthLimit;       // 0: none
   int64_t nodeLimit;    // 0: none

@@ -509,6 +509,22 @@ TEST(UciGo, TheNodeLimitIsKept) {
   }
 }
 
+// A time per move is lost if not spent: however settled the move, each
+// search goes on to the end of movetime, so its last line shows at least that
+// much (a loaded machine only makes it later). Startpos settles in a few
+// iterations, and the tournament search used to stop there.
+TEST(UciGo, MovetimeIsSearchedToItsEnd) {
+  for (const char* search : kSearches) {
+    SCOPED_TRACE(search);
+    BlackBoxResult r =
+        searchAndQuit(selecting(search) + "setoption name Move Overhead value 0\nposition startpos\ngo movetime 700");
+    ASSERT_TRUE(r.exitedWith(0)) << r.describe();
+    std::vector<std::string> infos = linesStartingWith(linesAfterUciok(r.out), "info depth ");
+    ASSERT_FALSE(infos.empty()) << r.out;
+    EXPECT_GE(infoValue(infos.back(), "time"), 700) << r.out;
+  }
+}
+
 // The table's pages are written when it is made, before "readyok", so that
 // no search pays for them: the process holds the whole table by then.
 TEST(UciOptions, TheTableIsMadeReadyBeforeReadyok) {

@@ -2,6 +2,7 @@
 // the feature list, every command an interface sends, set-up from a FEN,
 // the engine's move and analysis, the thinking lines, and a session as
 // python-chess's xboard client runs it.
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -659,6 +660,29 @@ TEST(Protocol2, MoveNowEndsTheSearch) {
     ASSERT_TRUE(parseThinking(line, t)) << line;
     EXPECT_GE(t.depth, deepest) << line;
     deepest = t.depth;
+  }
+}
+
+// "st" gives a time per move that is lost if not spent: each search answers
+// near the end of it (about 950 ms of "st 1", the margin kept, on a clock of
+// hundredths), not when its move settles, as the tournament search used to
+// at about 600 ms. Measured from before "go", so a loaded machine only
+// makes it longer.
+TEST(Protocol2, StIsSearchedToItsEnd) {
+  for (const char* option : kSearchOptions) {
+    SCOPED_TRACE(option);
+    Protocol2Session s;
+    ASSERT_TRUE(s.started());
+    s.send(std::string("xboard\nprotover 2\n") + option + "new\nst 1\nping 1\n");
+    s.waitFor("pong 1");
+    auto asked = std::chrono::steady_clock::now();
+    s.send("go\n");
+    std::string move = s.waitFor("move ");
+    auto answered = std::chrono::steady_clock::now();
+    s.send("quit\n");
+    ASSERT_TRUE(s.finish().exitedWith(0));
+    EXPECT_TRUE(matches(move, "move %m")) << move;
+    EXPECT_GE(std::chrono::duration_cast<std::chrono::milliseconds>(answered - asked).count(), 900);
   }
 }
 

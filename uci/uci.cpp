@@ -505,6 +505,7 @@ void tournamentGo(int side, const UciClock& clock, int64_t depth, int64_t nodes,
     tournamentTime.soft = tournamentTime.hard = fixed;
   }
   limits.timed = go.allotment.timed;
+  limits.fixedTime = clock.moveTime >= 0;
   bool anyLimit = go.allotment.timed || depth > 0 || nodes > 0 || mate > 0;
   limits.infinite = infinite || ponder || !anyLimit;
   if (!ponder) {

@@ -156,6 +156,7 @@ void setTournamentTime(TournamentLimits& limits) {
   if (timeCap > 0 && time.hard > timeCap) time.hard = timeCap;
   if (timeCap > 0 && time.soft > timeCap) time.soft = timeCap;
   limits.timed = true;
+  limits.fixedTime = c.timePerMove > 0;
   limits.soft = time.soft;
   limits.hard = time.hard;
 }
