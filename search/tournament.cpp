@@ -616,13 +616,6 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
                       hit.bound == TableExact))
       eval = hit.score;
     improving = ply > 2 && s.stack[ply - 2].staticEval != NO_EVAL && here.staticEval > s.stack[ply - 2].staticEval;
-    // The other side's quiet move is judged by what it did to the static score.
-    Move previous = s.stack[ply - 1].move;
-    if (!excluded && ply > 2 && previous && !isTactical(previous) && s.stack[ply - 1].staticEval != NO_EVAL) {
-      int bonus = -10 * (here.staticEval + s.stack[ply - 1].staticEval);
-      bonus = bonus < -1600 ? -1600 : bonus > 1600 ? 1600 : bonus;
-      nudgeHistory(historyOf(s, 1 - side, previous), bonus);
-    }
   } else {
     here.staticEval = NO_EVAL;
   }
