@@ -620,7 +620,6 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
     here.staticEval = NO_EVAL;
   }
   s.stack[ply + 1].killers[0] = s.stack[ply + 1].killers[1] = 0;
-  s.stack[ply + 1].cutoffs = 0;
 
   if (!pvNode && !here.inCheck && !excluded) {
     // Reverse futility: far enough above beta that a quiet reply will not bring it back.
@@ -669,7 +668,6 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
       tableMoveExtension = -1;
     s.pvLength[ply] = ply;
     s.stack[ply + 1].killers[0] = s.stack[ply + 1].killers[1] = 0;
-    s.stack[ply + 1].cutoffs = 0;
   }
 
   MoveList& list = s.lists[ply];
@@ -780,8 +778,6 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
         if (onLine) reduction--;
         if (!improving) reduction++;
         if (cutNode) reduction++;
-        // The replies keep refuting the moves before: this one likely fares no better.
-        if (s.stack[ply + 1].cutoffs > 3) reduction++;
         if (m.score >= ORDER_COUNTER) reduction -= 2;
         else reduction -= m.score / 8192;
         if (here.inCheck) reduction--;
@@ -804,7 +800,6 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
         bestMove = m.move;
         if (pvNode) adoptLine(s, ply, m.move);
         if (score >= beta) {
-          here.cutoffs++;
           if (!tactical) rewardQuiet(s, ply, side, m.move, depth, quietsTried, quietCount - 1);
           break;
         }
@@ -1104,7 +1099,7 @@ void searchTournamentTree(Search& s, const Position& game, int side) {
   s.completedDepth = 0;
   s.bestBound = TableExact;
   for (int i = 0; i <= MAX_PLY; i++) {
-    s.stack[i] = TournamentPly{0, 0, {0, 0}, NO_EVAL, 0, false, 0, 0};
+    s.stack[i] = TournamentPly{0, 0, {0, 0}, NO_EVAL, 0, false, 0};
   }
   s.stack[1].pliesFromNull = s.pos.halfmoveClock;
   // The game's positions since the last irreversible move, for repetitions.

@@ -64,7 +64,6 @@ struct TournamentPly {
   int pliesFromNull;  // how far back repetitions are looked for
   bool inCheck;
   Move excluded;      // searched without this move: is the table move singular?
-  int cutoffs;        // beta cutoffs at this ply since the node above began
 };
 
 struct TournamentRootMove {
