@@ -664,7 +664,7 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
       tableMoveExtension = 1;
     else if (singularBeta >= beta)
       return singularBeta;
-    else if (hit.score >= beta || cutNode)
+    else if (hit.score >= beta)
       tableMoveExtension = -1;
     s.pvLength[ply] = ply;
     s.stack[ply + 1].killers[0] = s.stack[ply + 1].killers[1] = 0;
