@@ -800,8 +800,7 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
         bestMove = m.move;
         if (pvNode) adoptLine(s, ply, m.move);
         if (score >= beta) {
-          // A cut far above beta says more: it is rewarded as a ply deeper.
-          if (!tactical) rewardQuiet(s, ply, side, m.move, depth + (score > beta + 80), quietsTried, quietCount - 1);
+          if (!tactical) rewardQuiet(s, ply, side, m.move, depth, quietsTried, quietCount - 1);
           break;
         }
         alpha = score;
