@@ -615,13 +615,7 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
     if (hit.found && ((hit.bound == TableLower && hit.score > eval) || (hit.bound == TableUpper && hit.score < eval) ||
                       hit.bound == TableExact))
       eval = hit.score;
-    // Against the side's last static score, or the one before when it was in check then.
-    if (ply > 2 && s.stack[ply - 2].staticEval != NO_EVAL)
-      improving = here.staticEval > s.stack[ply - 2].staticEval;
-    else if (ply > 4 && s.stack[ply - 4].staticEval != NO_EVAL)
-      improving = here.staticEval > s.stack[ply - 4].staticEval;
-    else
-      improving = ply > 2;
+    improving = ply > 2 && s.stack[ply - 2].staticEval != NO_EVAL && here.staticEval > s.stack[ply - 2].staticEval;
   } else {
     here.staticEval = NO_EVAL;
   }
