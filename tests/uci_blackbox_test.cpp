@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "blackbox_support.h"
@@ -608,6 +610,28 @@ TEST(UciGo, InfiniteAndPonderWaitForStopAndPonderhit) {
   }
   EXPECT_EQ(countOf(r.out, "bestmove "), 5) << r.out;
   }
+}
+
+// After "ponderhit" the time shown starts again, yet the nodes go on from
+// those searched while pondering: the rate counts the pondering's time too.
+// Here the engine ponders about two seconds; a rate over the time shown
+// alone would be at least 1.5 times the true one.
+TEST(UciGo, ThePonderedNodesCountInTheRate) {
+  BlackBoxDir dir;
+  UciProcess engine(dir);
+  engine.send("position startpos moves e2e4\ngo ponder wtime 2000 btime 2000");
+  ASSERT_TRUE(engine.waitFor("info depth 6 ")) << engine.out();
+  std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+  engine.send("ponderhit");
+  ASSERT_TRUE(engine.waitFor("bestmove ")) << engine.out();
+  engine.send("quit");
+  BlackBoxResult r = engine.finish();
+  ASSERT_TRUE(r.exitedWith(0)) << r.describe();
+  std::vector<std::string> infos = linesStartingWith(linesAfterUciok(r.out), "info depth ");
+  ASSERT_FALSE(infos.empty()) << r.out;
+  const std::string& last = infos.back();
+  int64_t nodes = infoValue(last, "nodes"), nps = infoValue(last, "nps"), time = infoValue(last, "time");
+  EXPECT_LE(nps * (time + 1000), nodes * 1000) << last;
 }
 
 TEST(UciGo, QuitAndTheEndOfInputDuringASearch) {

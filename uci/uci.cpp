@@ -81,6 +81,7 @@ struct GoState {
   bool stopRequested;  // "stop", or a command that ends the search
   UciAllotment allotment;  // the clock's limits, applied at "ponderhit" when pondering
   int64_t startTime;   // milliseconds, when "go" was read (again at "ponderhit")
+  int64_t searchStartTime;  // when "go" was read, kept at "ponderhit": the pondered nodes were searched then
   int side;
   bool haveLine;       // a best line of this search was shown
   int lineDepth;
@@ -431,7 +432,9 @@ void printTournamentVariation(const TournamentSearch& search, int depth, int mul
   const char* boundWord = bound == TableLower ? " lowerbound" : bound == TableUpper ? " upperbound" : "";
   int64_t elapsed = elapsedMilliseconds();
   int64_t nodes = tournamentNodes(search);
-  int64_t nps = nodes * 1000 / (elapsed > 0 ? elapsed : 1);
+  // The nodes include those searched while pondering, the time shown does not.
+  int64_t searched = elapsed + (go.startTime - go.searchStartTime);
+  int64_t nps = nodes * 1000 / (searched > 0 ? searched : 1);
   int seldepth = search.seldepth - 1 > depth ? search.seldepth - 1 : depth;
   char text[OUTPUT_SIZE];
   int used = std::snprintf(text, sizeof text,
@@ -617,6 +620,7 @@ void goCommand(char** words, int count, int64_t readTime) {
   go.running = true;
   go.side = side;
   go.startTime = readTime;
+  go.searchStartTime = readTime;
   go.lineBound = "";
   go.allotment = computeUciAllotment(clock, options.moveOverhead);
   go.pondering = ponder;
