@@ -632,7 +632,7 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
     }
 
     // Null move, not in pawn endings, with a reduction that grows with depth.
-    if (depth >= 2 && eval >= beta && s.stack[ply - 1].move != 0 && hasPieces(s.pos, side) &&
+    if (depth >= 3 && eval >= beta && s.stack[ply - 1].move != 0 && hasPieces(s.pos, side) &&
         beta > -TOURNAMENT_MATE_FOUND) {
       int reduction = 3 + depth / 3 + (eval - beta > 400 ? 2 : (eval - beta) / 200);
       int savedWhite = s.pos.whiteEpSquare[ply + 1], savedBlack = s.pos.blackEpSquare[ply + 1];
