@@ -639,7 +639,6 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
       s.pos.whiteEpSquare[ply + 1] = s.pos.blackEpSquare[ply + 1] = -1;
       here.move = 0;
       s.stack[ply + 1].pliesFromNull = 0;
-      s.stack[ply + 1].doubleExtensions = here.doubleExtensions;
       int score = -search(s, depth - reduction, ply + 1, 1 - side, -beta, -beta + 1, !cutNode);
       s.pos.whiteEpSquare[ply + 1] = savedWhite;
       s.pos.blackEpSquare[ply + 1] = savedBlack;
@@ -662,7 +661,7 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
     here.excluded = 0;
     if (s.stopped) return 0;
     if (score < singularBeta)
-      tableMoveExtension = !pvNode && score < singularBeta - 20 && here.doubleExtensions < 6 ? 2 : 1;
+      tableMoveExtension = 1;
     else if (singularBeta >= beta)
       return singularBeta;
     else if (hit.score >= beta)
@@ -768,9 +767,7 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
     legal++;
     here.move = m.move;
     s.stack[ply + 1].pliesFromNull = here.pliesFromNull + 1;
-    int extension = m.move == tableMove ? tableMoveExtension : 0;
-    s.stack[ply + 1].doubleExtensions = here.doubleExtensions + (extension == 2);
-    int newDepth = depth - 1 + extension;
+    int newDepth = depth - 1 + (m.move == tableMove ? tableMoveExtension : 0);
     int score;
     if (legal == 1) {
       score = -search(s, newDepth, ply + 1, 1 - side, -beta, -alpha, false);
@@ -1102,7 +1099,7 @@ void searchTournamentTree(Search& s, const Position& game, int side) {
   s.completedDepth = 0;
   s.bestBound = TableExact;
   for (int i = 0; i <= MAX_PLY; i++) {
-    s.stack[i] = TournamentPly{0, 0, {0, 0}, NO_EVAL, 0, false, 0, 0};
+    s.stack[i] = TournamentPly{0, 0, {0, 0}, NO_EVAL, 0, false, 0};
   }
   s.stack[1].pliesFromNull = s.pos.halfmoveClock;
   // The game's positions since the last irreversible move, for repetitions.

@@ -65,7 +65,6 @@ struct TournamentPly {
   int pliesFromNull;  // how far back repetitions are looked for
   bool inCheck;
   Move excluded;      // searched without this move: is the table move singular?
-  int doubleExtensions;  // on the line to this node: they are held to a few
 };
 
 struct TournamentRootMove {
