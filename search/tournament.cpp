@@ -615,13 +615,7 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
     if (hit.found && ((hit.bound == TableLower && hit.score > eval) || (hit.bound == TableUpper && hit.score < eval) ||
                       hit.bound == TableExact))
       eval = hit.score;
-    // Against the side's last static score, or the one before when it was in check then.
-    if (ply > 2 && s.stack[ply - 2].staticEval != NO_EVAL)
-      improving = here.staticEval > s.stack[ply - 2].staticEval;
-    else if (ply > 4 && s.stack[ply - 4].staticEval != NO_EVAL)
-      improving = here.staticEval > s.stack[ply - 4].staticEval;
-    else
-      improving = ply > 2;
+    improving = ply > 2 && s.stack[ply - 2].staticEval != NO_EVAL && here.staticEval > s.stack[ply - 2].staticEval;
   } else {
     here.staticEval = NO_EVAL;
   }
@@ -655,10 +649,9 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
 
   // Singular extension: when every other move falls well short of the table
   // move's bound, the table move is searched a ply deeper. When another move
-  // beats beta too, the node is cut; when the bound alone beats beta, or the
-  // node is expected to cut, the table move is searched a ply shallower.
-  // Before the moves are generated: the search without the table move uses
-  // this ply's list.
+  // beats beta too, the node is cut; when the bound alone beats beta, the
+  // table move is searched a ply shallower. Before the moves are generated:
+  // the search without the table move uses this ply's list.
   int tableMoveExtension = 0;
   if (depth >= 6 && tableMove && ply < 2 * s.iterationDepth && hit.depth >= depth - 3 &&
       hit.bound != TableUpper && hit.score > -TOURNAMENT_MATE_FOUND && hit.score < TOURNAMENT_MATE_FOUND) {
@@ -671,7 +664,7 @@ int search(Search& s, int depth, int ply, int side, int alpha, int beta, bool cu
       tableMoveExtension = 1;
     else if (singularBeta >= beta)
       return singularBeta;
-    else if (hit.score >= beta || cutNode)
+    else if (hit.score >= beta)
       tableMoveExtension = -1;
     s.pvLength[ply] = ply;
     s.stack[ply + 1].killers[0] = s.stack[ply + 1].killers[1] = 0;

@@ -60,7 +60,7 @@ TEST(TournamentFingerprint, BenchAtDepthTwelveNodeTotal) {
   ASSERT_TRUE(r.exitedWith(0)) << r.describe();
   std::vector<std::string> lines = splitLines(searchLines(r.out));
   ASSERT_FALSE(lines.empty()) << r.describe();
-  EXPECT_EQ(lines.back(), "nodes 2462919");
+  EXPECT_EQ(lines.back(), "nodes 2528098");
 }
 
 // "zerdo bench", as engine testing tools run it, follows the search UCI plays
@@ -72,7 +72,7 @@ TEST(BenchFingerprint, TheEngineBenchFollowsTheDefaultSearch) {
     std::vector<std::string> args;
     std::string lastLineStart;
   } cases[] = {
-      {{"bench"}, "2462919 nodes "},
+      {{"bench"}, "2528098 nodes "},
       {{"bench", "classic", "6"}, "6686058 nodes "},
   };
   for (const Case& c : cases) {
