@@ -549,8 +549,9 @@ void tournamentGo(int side, const UciClock& clock, int64_t depth, int64_t nodes,
 
   tournamentRunning = &search;
   // Analysis (a bare "go infinite") is at full strength; play and pondering at the rating.
-  showCurrentMoves = !(strengthIsLimited(options.strength) && !(infinite && !ponder));
-  if (!showCurrentMoves)
+  bool weakened = strengthIsLimited(options.strength) && !(infinite && !ponder);
+  showCurrentMoves = !weakened;
+  if (weakened)
     runWeakenedSearch(search, engine.game.position, side, options.strength);
   else
     runTournamentThreads(search, engine.game.position, side);
