@@ -479,19 +479,18 @@ void onTournamentLine(const TournamentSearch& search, int depth, int score, Tabl
 
 bool onTournamentPoll(TournamentSearch&) { return pollUciInput(engine.search); }
 
-// Whether the root moves are shown as they are started: not in the held
-// rating's searches, whose root is one candidate at a time.
-bool showCurrentMoves = false;
 // Once a search has run this long, each root move it starts is shown.
 const int64_t CURRENT_MOVE_AFTER = 3000;
 
 void onTournamentRootMove(const TournamentSearch& search, int depth, int moveIndex, int) {
-  if (!showCurrentMoves) return;
   if (readWallClockMilliseconds() - go.searchStartTime < CURRENT_MOVE_AFTER) return;
   char name[8];
   uciMoveText(search.rootMoves[moveIndex].move, name);
   printLinef("info depth %d currmove %s currmovenumber %d", depth, name, moveIndex + 1);
 }
+
+// The held rating's searches take one candidate at a time as their root: no move in hand to show.
+void silentTournamentRootMove(const TournamentSearch&, int, int, int) {}
 
 // The book's move, shown as the classic search shows it; false when the book has none.
 bool playTournamentBookMove(int side, const MoveList& legal) {
@@ -537,7 +536,9 @@ void tournamentGo(int side, const UciClock& clock, int64_t depth, int64_t nodes,
   for (int i = 0; i < namedCount; i++) limits.rootMoves[i] = named[i];
   search.hooks.bestLine = onTournamentLine;
   search.hooks.pollInput = onTournamentPoll;
-  search.hooks.rootMoveStarted = onTournamentRootMove;
+  // Analysis (a bare "go infinite") is at full strength; play and pondering at the rating.
+  bool weakened = strengthIsLimited(options.strength) && !(infinite && !ponder);
+  search.hooks.rootMoveStarted = weakened ? silentTournamentRootMove : onTournamentRootMove;
   search.hooks.lines = onTournamentLines;
   limits.multiPv = options.multiPv;
 
@@ -548,14 +549,10 @@ void tournamentGo(int side, const UciClock& clock, int64_t depth, int64_t nodes,
   }
 
   tournamentRunning = &search;
-  // Analysis (a bare "go infinite") is at full strength; play and pondering at the rating.
-  bool weakened = strengthIsLimited(options.strength) && !(infinite && !ponder);
-  showCurrentMoves = !weakened;
   if (weakened)
     runWeakenedSearch(search, engine.game.position, side, options.strength);
   else
     runTournamentThreads(search, engine.game.position, side);
-  showCurrentMoves = false;
   tournamentRunning = nullptr;
   waitForStopOrPonderHit();
   Move best = search.bestMove ? search.bestMove : legal.moves[0].move;
