@@ -634,41 +634,6 @@ TEST(UciGo, ThePonderedNodesCountInTheRate) {
   EXPECT_LE(nps * (time + 1000), nodes * 1000) << last;
 }
 
-// A long search shows each root move as it starts it (as GUIs show the
-// move in hand), only once it has run three seconds: the best lines after
-// the first such line all show at least 3000 ms. Each move is a legal move
-// of the position, numbered among them.
-TEST(UciGo, ALongSearchShowsTheRootMoveInHand) {
-  BlackBoxDir dir;
-  UciProcess engine(dir);
-  engine.send("position startpos\ngo infinite");
-  ASSERT_TRUE(engine.waitFor(" currmove ")) << engine.out();
-  engine.send("stop");
-  ASSERT_TRUE(engine.waitFor("bestmove ")) << engine.out();
-  engine.send("quit");
-  BlackBoxResult r = engine.finish();
-  ASSERT_TRUE(r.exitedWith(0)) << r.describe();
-  std::vector<std::string> legal;
-  for (const char* from : {"a2", "b2", "c2", "d2", "e2", "f2", "g2", "h2"})
-    for (int step : {1, 2}) legal.push_back(std::string(from) + from[0] + (char)('2' + step));
-  for (const char* move : {"b1a3", "b1c3", "g1f3", "g1h3"}) legal.push_back(move);
-  bool shown = false;
-  for (const std::string& line : linesStartingWith(linesAfterUciok(r.out), "info depth ")) {
-    if (contains(line, " currmove ")) {
-      std::vector<std::string> words = splitWords(line);
-      ASSERT_EQ(words.size(), 7u) << line;
-      EXPECT_TRUE(matches(line, "info depth %d currmove %m currmovenumber %d")) << line;
-      EXPECT_NE(std::find(legal.begin(), legal.end(), words[4]), legal.end()) << line;
-      EXPECT_GE(std::stoi(words[6]), 1) << line;
-      EXPECT_LE(std::stoi(words[6]), 20) << line;
-      shown = true;
-    } else if (shown) {
-      EXPECT_GE(infoValue(line, "time"), 3000) << line;
-    }
-  }
-  EXPECT_TRUE(shown) << r.out;
-}
-
 TEST(UciGo, QuitAndTheEndOfInputDuringASearch) {
   for (const char* search : kSearches)
   for (const char* ending : {"quit\n", ""}) {
@@ -818,6 +783,38 @@ bool searchOnce(UciProcess& engine, int& count, const std::string& commands, std
   bool done = engine.waitFor("bestmove ", ++count);
   lines = splitLines(engine.out().substr(from));
   return done;
+}
+
+// A long search shows each root move as it starts it (as GUIs show the
+// move in hand), only once it has run three seconds: the best lines after
+// the first such line all show at least 3000 ms. Each move is a legal move
+// of the position, numbered among them.
+TEST(UciGo, ALongSearchShowsTheRootMoveInHand) {
+  BlackBoxDir dir;
+  UciProcess engine(dir);
+  engine.send("position startpos\ngo infinite");
+  ASSERT_TRUE(engine.waitFor(" currmove ")) << engine.out();
+  engine.send("stop");
+  ASSERT_TRUE(engine.waitFor("bestmove ")) << engine.out();
+  engine.send("quit");
+  BlackBoxResult r = engine.finish();
+  ASSERT_TRUE(r.exitedWith(0)) << r.describe();
+  bool shown = false;
+  for (const std::string& line : linesStartingWith(linesAfterUciok(r.out), "info depth ")) {
+    if (contains(line, " currmove ")) {
+      std::vector<std::string> words = splitWords(line);
+      ASSERT_EQ(words.size(), 7u) << line;
+      EXPECT_TRUE(matches(line, "info depth %d currmove %m currmovenumber %d")) << line;
+      std::string why;
+      EXPECT_TRUE(legalUciLine(kStartFen, {words[4]}, why)) << why;
+      EXPECT_GE(std::stoi(words[6]), 1) << line;
+      EXPECT_LE(std::stoi(words[6]), 20) << line;
+      shown = true;
+    } else if (shown) {
+      EXPECT_GE(infoValue(line, "time"), 3000) << line;
+    }
+  }
+  EXPECT_TRUE(shown) << r.out;
 }
 
 // A line of one move: a fail high at the root is shown with its move alone,
